@@ -1,0 +1,43 @@
+# Shared build helpers: warnings, library layers, tests and benchmarks.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+function(vell_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+endfunction()
+
+# vell_library(NAME SOURCES ... [DEPS ...])
+# One library per layer; headers are included as "engine/core/GameObject.h" from src/.
+function(vell_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vell_warnings(${name})
+endfunction()
+
+# vell_test(NAME SOURCES ... [DEPS ...]) — a GoogleTest program registered with CTest.
+# Tests run with VELL_RESOURCES pointing at the source tree's resources/ and
+# VELL_TEST_DATA at tests/data/.
+function(vell_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELL_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+    VELL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  vell_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VELL_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+endfunction()
+
+# vell_bench(AREA SOURCES ... [DEPS ...]) — builds vell-bench-AREA.
+function(vell_bench area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(name vell-bench-${area})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE
+    VELL_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+    VELL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  vell_warnings(${name})
+endfunction()
