@@ -1,0 +1,102 @@
+#include "engine/storage/Resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace Vell::Engine {
+namespace {
+
+std::filesystem::path& RootStorage() {
+    static std::filesystem::path root;
+    return root;
+}
+
+std::filesystem::path& DataPathStorage() {
+    static std::filesystem::path path;
+    return path;
+}
+
+std::filesystem::path ExecutableDirectory() {
+    std::error_code error;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::filesystem::current_path();
+    return exe.parent_path();
+}
+
+}  // namespace
+
+void Resources::SetRoot(std::filesystem::path root) { RootStorage() = std::move(root); }
+
+const std::filesystem::path& Resources::Root() {
+    auto& root = RootStorage();
+    if (root.empty()) {
+        if (const char* env = std::getenv("VELL_RESOURCES"); env && *env) {
+            root = env;
+        } else {
+            root = ExecutableDirectory() / "resources";
+        }
+    }
+    return root;
+}
+
+bool Resources::IsSafeRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view segment = path.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> Resources::Find(std::string_view resourcePath,
+                                                     const std::vector<std::string>& extensions) {
+    if (!IsSafeRelativePath(resourcePath)) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path base = Root() / std::filesystem::path(std::string(resourcePath));
+    if (std::filesystem::is_regular_file(base, error)) return base;
+    for (const std::string& extension : extensions) {
+        std::filesystem::path candidate = base;
+        candidate += extension;
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::ReadText(std::string_view resourcePath) {
+    auto file = Find(resourcePath);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Resources::Exists(std::string_view resourcePath) { return Find(resourcePath).has_value(); }
+
+std::filesystem::path DataFolder::DefaultPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "vell";
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share" / "vell";
+    }
+    return std::filesystem::current_path() / "vell-data";
+}
+
+void DataFolder::SetPath(std::filesystem::path path) { DataPathStorage() = std::move(path); }
+
+const std::filesystem::path& DataFolder::Path() {
+    auto& path = DataPathStorage();
+    if (path.empty()) path = DefaultPath();
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return path;
+}
+
+}  // namespace Vell::Engine
