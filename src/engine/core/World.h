@@ -1,0 +1,135 @@
+#pragma once
+// The engine instance: scenes, objects, the frame loop, the game clock, frame
+// tasks and the main-thread message queue.
+//
+// One frame (Step):
+//   1. the clock advances
+//   2. Input systems run (the UI layer polls the pointer and keyboard here)
+//   3. main-thread messages are delivered
+//   4. Start for components that have not started, then Update, then LateUpdate
+//   5. frame tasks resume (start order)
+//   6. EndOfFrame tasks resume; deferred destruction; a requested scene load
+//   7. Render systems run
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameClock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/MessageQueue.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TaskScheduler.h"
+
+namespace Vell::Engine {
+
+enum class FramePhase { Input, AfterUpdate, Render };
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the running program uses (set by the program; tests make their own).
+    static World* Current();
+    static void SetCurrent(World* world);
+
+    GameClock& Clock() { return _clock; }
+    TaskScheduler& Tasks() { return _tasks; }
+    MessageQueue& Messages() { return _messages; }
+
+    // --- objects ---
+    // A new object at the top of the active scene, or under parent.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    GameObject& CreateObjectInScene(Scene& scene, std::string name, GameObject* parent);
+    // Moves a top-level object of a staging scene under parent (null: top of
+    // the active scene), waking it when it becomes active.
+    void MoveIntoWorld(GameObject& root, GameObject* parent);
+    // Deferred to the end of the frame (at once when called outside a frame
+    // and no frame is running is not needed: it still waits for the frame end,
+    // or for FlushDestroyed()).
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Carries out deferred destruction now (also done at every frame's end).
+    void FlushDestroyed();
+    // Moves a top-level object into the scene that survives scene changes.
+    void DontDestroyOnLoad(GameObject& object);
+    // First object with this name in the loaded scenes (surviving objects
+    // first), depth first; inactive objects only when asked for.
+    GameObject* Find(std::string_view name, bool includeInactive = false) const;
+    std::vector<GameObject*> FindAll(std::string_view name, bool includeInactive = false) const;
+    // Every object of the loaded scenes, depth first, in draw order.
+    void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+
+    // --- scenes ---
+    Scene& ActiveScene() { return *_activeScene; }
+    Scene& PersistentScene() { return *_persistentScene; }
+    void SetSceneList(std::vector<std::string> names) { _sceneList = std::move(names); }
+    const std::vector<std::string>& SceneList() const { return _sceneList; }
+    // Index of a scene in the app's scene list, or -1.
+    int SceneIndex(std::string_view name) const;
+    // Requests "Scenes/<name>" to replace the active scene at the end of this frame.
+    void LoadScene(std::string name);
+    // Loads now (outside a frame). On failure the current scene stays and
+    // error says why (file and JSON path).
+    bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+    // Makes an empty active scene with this name (for code-built scenes and tests).
+    Scene& NewScene(std::string name);
+
+    using SceneLoadedListener = std::function<void(const std::string& name, int index)>;
+    int AddSceneLoadedListener(SceneLoadedListener listener);
+    void RemoveSceneLoadedListener(int id);
+
+    // --- templates ---
+    // Builds a copy of the template at a resource path ("Prefabs/Cell") under
+    // parent (null: top of the active scene). Null on failure (logged).
+    GameObject* Instantiate(std::string_view templatePath, GameObject* parent = nullptr);
+
+    // --- frame loop ---
+    void Step(double unscaledDelta);
+    bool InFrame() const { return _inFrame; }
+    int AddSystem(FramePhase phase, std::function<void()> system);
+    void RemoveSystem(int id);
+
+    // Used by GameObject and the scene loader.
+    void ActivateTree(GameObject& object);
+    void DeactivateTree(GameObject& object);
+    void AttachBuiltScene(std::unique_ptr<Scene> scene);
+    void OnComponentAdded(Component& component);
+
+private:
+    void DeliverMessage(const NamedMessage& message);
+    void RunSystems(FramePhase phase);
+    void StartAndUpdate();
+    void EndFrame();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void CallOnDestroy(GameObject& object);
+    bool ApplySceneLoad(const std::string& name, std::string* error);
+
+    GameClock _clock;
+    TaskScheduler _tasks{_clock};
+    MessageQueue _messages;
+    std::unique_ptr<Scene> _persistentScene;
+    std::unique_ptr<Scene> _activeScene;
+    std::vector<std::string> _sceneList;
+    std::vector<Weak<GameObject>> _pendingObjects;
+    std::vector<Weak<Component>> _pendingComponents;
+    std::string _pendingScene;
+    bool _sceneRequested = false;
+    bool _inFrame = false;
+    int _nextListenerId = 1;
+    std::map<int, SceneLoadedListener> _sceneLoadedListeners;
+    struct System {
+        int id;
+        FramePhase phase;
+        std::function<void()> run;
+    };
+    std::vector<System> _systems;
+};
+
+}  // namespace Vell::Engine
