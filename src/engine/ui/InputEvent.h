@@ -1,0 +1,21 @@
+#pragma once
+// Pointer and keyboard input as the platform layer hands it to the UI.
+// Pointer positions are in window pixels; the canvas maps them to canvas units.
+#include <string>
+
+#include "engine/core/Types.h"
+
+namespace Vell::Engine {
+
+enum class InputEventType { PointerDown, PointerUp, PointerMove, KeyDown, TextInput, Quit };
+
+enum class Key { Unknown, Return, KeypadEnter, Backspace, Delete, Left, Right, Home, End, Escape, Tab };
+
+struct InputEvent {
+    InputEventType type = InputEventType::PointerMove;
+    Vector2 position;  // pointer events, window pixels
+    Key key = Key::Unknown;
+    std::string text;  // TextInput: UTF-8
+};
+
+}  // namespace Vell::Engine
