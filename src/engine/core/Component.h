@@ -15,6 +15,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
+#include "engine/rx/Subscription.h"
 
 namespace Vell::Engine {
 
@@ -48,8 +49,10 @@ public:
     void RegisterMessage(std::string method, std::function<void(const std::string&)> handler);
     bool ReceiveMessage(const std::string& method, const std::string& argument);
 
-    // Callbacks run when this component is destroyed (subscriptions tied to its life).
+    // Callbacks run when this component is destroyed.
     void OnDestroyed(std::function<void()> callback);
+    // Subscriptions tied to this component's life: disposed right after OnDestroy.
+    Rx::DisposeBag& Disposables() { return _disposables; }
 
 protected:
     Component() = default;
@@ -77,6 +80,7 @@ private:
     bool _destroyed = false;
     std::map<std::string, std::function<void(const std::string&)>, std::less<>> _messages;
     std::vector<std::function<void()>> _destroyCallbacks;
+    Rx::DisposeBag _disposables;
 };
 
 }  // namespace Vell::Engine

@@ -4,7 +4,7 @@
 // paths ("Canvas/Panel/OK") resolved after the whole document is built.
 //
 // Supported: bool, integers, enums (as integers), float, double, std::string,
-// Color ("#RRGGBB[AA]"), Vector2 ([x, y]), ResourcePath, GameObject*,
+// Color ("#RRGGBB[AA]"), Vector2 ([x, y]), AnimationCurve, ResourcePath, GameObject*,
 // pointers to components ("path" or {"object": "path", "component": "Type"}),
 // std::vector of any of these, Json (passed through), and plain structs that
 // describe their members with a static Describe(StructDescriber<S>&).
@@ -17,6 +17,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Types.h"
 #include "engine/json/Json.h"
+#include "engine/tween/AnimationCurve.h"
 
 namespace Vell::Engine {
 
@@ -131,6 +132,17 @@ template <>
 struct FieldCodec<ResourcePath> {
     static std::string Kind() { return "resource"; }
     static void Read(const Json& value, ResourcePath& field, FieldReadContext& context);
+};
+
+template <>
+struct FieldCodec<AnimationCurve> {
+    static std::string Kind() { return "curve"; }
+    static void Read(const Json& value, AnimationCurve& field, FieldReadContext& context) {
+        std::string error;
+        auto curve = AnimationCurve::FromJson(value, error);
+        if (!curve) context.Fail("expected a curve: " + error);
+        field = std::move(*curve);
+    }
 };
 
 template <>

@@ -136,6 +136,7 @@ void World::CallOnDestroy(GameObject& object) {
         _tasks.StopOwnedBy(component.get());
         component->_destroyed = true;
         if (component->_awoken) component->OnDestroy();
+        component->_disposables.DisposeAll();
         auto callbacks = std::move(component->_destroyCallbacks);
         for (auto& callback : callbacks) callback();
     }
@@ -157,6 +158,7 @@ void World::DestroyComponentNow(Component& component) {
     }
     component._destroyed = true;
     if (component._awoken) component.OnDestroy();
+    component._disposables.DisposeAll();
     auto callbacks = std::move(component._destroyCallbacks);
     for (auto& callback : callbacks) callback();
     std::erase_if(object._components, [&](auto& c) { return c.get() == &component; });
