@@ -1,0 +1,44 @@
+#include "engine/media/playback/AudioFile.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "engine/log/Log.h"
+#include "engine/storage/Resources.h"
+
+namespace Vell::Engine {
+
+std::optional<std::filesystem::path> ResolveAudioPath(std::string_view relativePath, AudioLocation location) {
+    if (!Resources::IsSafeRelativePath(relativePath)) {
+        Log::Error("Refused audio path that leaves its folder: " + std::string(relativePath));
+        return std::nullopt;
+    }
+    const std::filesystem::path& root = location == AudioLocation::Packaged ? Resources::Root() : DataFolder::Path();
+    return root / std::filesystem::path(std::string(relativePath));
+}
+
+AudioBytes ReadAudioBytes(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "no such file";
+        return nullptr;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        error = "cannot read size: " + ec.message();
+        return nullptr;
+    }
+    if (size == 0) {
+        error = "empty file";
+        return nullptr;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>(size);
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size))) {
+        error = "read failed";
+        return nullptr;
+    }
+    return bytes;
+}
+
+}  // namespace Vell::Engine

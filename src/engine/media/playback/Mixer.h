@@ -1,0 +1,56 @@
+#pragma once
+// Device-free mixer: sums its voices into interleaved stereo float at 48 kHz
+// and keeps the audio clock (frames mixed so far). An output (SDL device or the
+// virtual output) calls Mix from its own thread; voices are added and removed
+// from the main thread.
+//
+// Locking: Mix holds the mixer lock while it calls the voices; a voice's
+// MixInto and Finished run under it and must not call back into the mixer.
+// Lock order is mixer, then a voice's own lock.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/media/playback/AudioFormat.h"
+
+namespace Vell::Engine {
+
+class Voice {
+public:
+    virtual ~Voice() = default;
+    // Adds up to `frames` frames of this voice into `out` (already holding the
+    // other voices). Returns false when the voice has finished; the mixer then
+    // drops it and calls Finished once.
+    virtual bool MixInto(float* out, size_t frames) = 0;
+    virtual void Finished() {}
+};
+
+class Mixer {
+public:
+    // Adding a voice that is already mixed does nothing.
+    void Add(std::shared_ptr<Voice> voice);
+    void Remove(const std::shared_ptr<Voice>& voice);
+    bool Contains(const std::shared_ptr<Voice>& voice) const;
+    size_t VoiceCount() const;
+
+    void SetMasterGain(float gain);
+
+    // Overwrites `out` with `frames` mixed frames (clipped to [-1, 1]) and
+    // advances the clock.
+    void Mix(float* out, size_t frames);
+
+    int64_t FramesMixed() const { return _framesMixed.load(); }
+    double Seconds() const { return static_cast<double>(FramesMixed()) / kMixSampleRate; }
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<std::shared_ptr<Voice>> _voices;
+    std::vector<std::shared_ptr<Voice>> _finished;  // reused by Mix
+    float _masterGain = 1.0f;
+    std::atomic<int64_t> _framesMixed{0};
+};
+
+}  // namespace Vell::Engine
