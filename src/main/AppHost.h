@@ -1,0 +1,40 @@
+#pragma once
+// Builds the running app from the engine's layers and runs its frame loop:
+// in a window on real time, or headless on a fixed 1/60 s step, optionally
+// driven by a script.
+#include <memory>
+
+#include "main/LogHistory.h"
+#include "main/ProgramOptions.h"
+
+namespace Vell::Engine {
+class World;
+}
+
+namespace Vell::Program {
+
+class AppHost {
+public:
+    explicit AppHost(ProgramOptions options);
+    ~AppHost();
+
+    // Returns the process exit status.
+    int Run();
+
+    // One frame on the fixed step (headless and scripts).
+    void StepFixedFrame();
+    Engine::World& GetWorld();
+
+    static constexpr double kFixedFrameTime = 1.0 / 60.0;
+
+private:
+    bool SetUp(std::string& error);
+    int RunScript();
+    int RunLoop();
+
+    ProgramOptions _options;
+    LogHistory _logHistory;  // first, so it sees every line
+    std::unique_ptr<Engine::World> _world;
+};
+
+}  // namespace Vell::Program

@@ -1,0 +1,7 @@
+#include "main/ComponentRegistration.h"
+
+namespace Vell::Program {
+
+void RegisterAllComponents() {}
+
+}  // namespace Vell::Program

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a command and checks its exit status (and optionally a text on stderr).
+# usage: expect_status.sh STATUS TEXT -- command...
+set -u
+expected=$1; text=$2; shift 3
+err=$(mktemp)
+"$@" 2>"$err" >/dev/null
+status=$?
+if [ "$status" -ne "$expected" ]; then
+  echo "expected status $expected, got $status"; cat "$err"; rm -f "$err"; exit 1
+fi
+if [ -n "$text" ] && ! grep -qF -- "$text" "$err"; then
+  echo "stderr lacks: $text"; cat "$err"; rm -f "$err"; exit 1
+fi
+rm -f "$err"
