@@ -9,9 +9,9 @@
 namespace Vell::Engine {
 namespace {
 
-std::filesystem::path& RootStorage() {
-    static std::filesystem::path root;
-    return root;
+std::vector<std::filesystem::path>& RootStorage() {
+    static std::vector<std::filesystem::path> roots;
+    return roots;
 }
 
 std::filesystem::path& DataPathStorage() {
@@ -28,19 +28,36 @@ std::filesystem::path ExecutableDirectory() {
 
 }  // namespace
 
-void Resources::SetRoot(std::filesystem::path root) { RootStorage() = std::move(root); }
+void Resources::SetRoot(std::filesystem::path root) { RootStorage() = {std::move(root)}; }
 
-const std::filesystem::path& Resources::Root() {
-    auto& root = RootStorage();
-    if (root.empty()) {
+void Resources::AddRoot(std::filesystem::path root) {
+    Roots();
+    RootStorage().push_back(std::move(root));
+}
+
+const std::vector<std::filesystem::path>& Resources::Roots() {
+    auto& roots = RootStorage();
+    if (roots.empty()) {
         if (const char* env = std::getenv("VELL_RESOURCES"); env && *env) {
-            root = env;
-        } else {
-            root = ExecutableDirectory() / "resources";
+            std::string list = env;
+            size_t start = 0;
+            while (start <= list.size()) {
+                size_t colon = list.find(':', start);
+                std::string part = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+                if (!part.empty()) roots.emplace_back(part);
+                if (colon == std::string::npos) break;
+                start = colon + 1;
+            }
+        }
+        if (roots.empty()) {
+            roots.push_back(ExecutableDirectory() / "resources");
+            roots.push_back(ExecutableDirectory() / "generated-resources");
         }
     }
-    return root;
+    return roots;
 }
+
+const std::filesystem::path& Resources::Root() { return Roots().front(); }
 
 bool Resources::IsSafeRelativePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
@@ -59,12 +76,14 @@ std::optional<std::filesystem::path> Resources::Find(std::string_view resourcePa
                                                      const std::vector<std::string>& extensions) {
     if (!IsSafeRelativePath(resourcePath)) return std::nullopt;
     std::error_code error;
-    std::filesystem::path base = Root() / std::filesystem::path(std::string(resourcePath));
-    if (std::filesystem::is_regular_file(base, error)) return base;
-    for (const std::string& extension : extensions) {
-        std::filesystem::path candidate = base;
-        candidate += extension;
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    for (const auto& root : Roots()) {
+        std::filesystem::path base = root / std::filesystem::path(std::string(resourcePath));
+        if (std::filesystem::is_regular_file(base, error)) return base;
+        for (const std::string& extension : extensions) {
+            std::filesystem::path candidate = base;
+            candidate += extension;
+            if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+        }
     }
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Built-in resources, addressed by resource path without extension
 // ("JsonFiles/userData", "Scenes/Start", "Audio/SFX/AudioFX_ID1").
-// The root is the "resources" folder beside the program, or $VELL_RESOURCES.
+// Looked up in the roots in order: by default the "resources" folder beside
+// the program, then "generated-resources" beside it (content the build makes,
+// such as dialogue audio); $VELL_RESOURCES (roots separated by ':') replaces both.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,8 +14,13 @@ namespace Vell::Engine {
 
 class Resources {
 public:
+    // Replaces the roots with this one.
     static void SetRoot(std::filesystem::path root);
+    // Adds a root searched after the others.
+    static void AddRoot(std::filesystem::path root);
+    // The first root.
     static const std::filesystem::path& Root();
+    static const std::vector<std::filesystem::path>& Roots();
 
     // The file for a resource path: the path as given if that file exists,
     // else the first of the extensions that exists. Refuses absolute paths
