@@ -1,0 +1,31 @@
+#pragma once
+// Reading content assets (Conversation, VoiceMail, BranchingConversation,
+// Negotiation) from their JSON text.
+#include <string>
+#include <string_view>
+
+#include "content/BranchingConversation.h"
+#include "content/Conversation.h"
+#include "content/Negotiation.h"
+#include "content/VoiceMail.h"
+
+namespace Vell::DataContainers {
+
+// Parses text as one asset of type T. Throws Engine::JsonReadError whose
+// message starts with sourceName and names the JSON location at fault.
+template <class T>
+T ParseContentAsset(std::string_view text, std::string_view sourceName) {
+    Engine::Json json = Engine::Json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        throw Engine::JsonReadError(std::string(sourceName) + ": not valid JSON");
+    }
+    try {
+        T asset;
+        Read(Engine::JsonObjectReader(json, ""), asset);
+        return asset;
+    } catch (const Engine::JsonReadError& error) {
+        throw Engine::JsonReadError(std::string(sourceName) + ": " + error.what());
+    }
+}
+
+}  // namespace Vell::DataContainers

@@ -1,0 +1,13 @@
+#pragma once
+// What the settings reducer asks of the content download manager.
+namespace Vell::Store {
+
+class IAssetBundleDownloadManager {
+public:
+    virtual ~IAssetBundleDownloadManager() = default;
+    virtual void StartUpdateContent() = 0;
+    virtual void CancelUpdateContent() = 0;
+    virtual void DeleteAssetBundleDataFromDisk() = 0;
+};
+
+}  // namespace Vell::Store

@@ -1,0 +1,89 @@
+#pragma once
+// The store's building blocks: actions, dispatchers, reducers, middleware,
+// thunk actions and the thunk middleware.
+//
+// Actions are immutable objects recognised by their class; they travel as
+// shared pointers (ActionPtr), so a dispatcher can return the action it
+// handled. A null ActionPtr is "nothing" (no action handled).
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "engine/rx/Observable.h"
+
+namespace Vell::Redux {
+
+class IAction {
+public:
+    virtual ~IAction() = default;
+};
+
+using ActionPtr = std::shared_ptr<const IAction>;
+
+// One stage of dispatch; returns the action it handled.
+using Dispatcher = std::function<ActionPtr(ActionPtr)>;
+
+// Computes the next state. The app's reducers change the given object in
+// place and return it.
+template <class TState>
+using Reducer = std::function<TState&(TState& previousState, const IAction* action)>;
+
+// What middleware and subscribers see of the store.
+template <class TState>
+class IStore {
+public:
+    virtual ~IStore() = default;
+    virtual ActionPtr Dispatch(ActionPtr action) = 0;
+    virtual TState& GetState() = 0;
+    // The sequence of states: the latest at once, then one per dispatch.
+    virtual Engine::Rx::Observable<std::reference_wrapper<const TState>> AsObservable() const = 0;
+};
+
+template <class TState>
+using Middleware = std::function<std::function<Dispatcher(Dispatcher)>(IStore<TState>&)>;
+
+// An action that is a procedure: it receives the store's dispatch and
+// get-state and dispatches plain actions when it is ready. The get-state
+// function returns the live state (a few operations write into it).
+template <class TState>
+class ThunkAction : public IAction {
+public:
+    using Procedure = std::function<void(const Dispatcher& dispatch, const std::function<TState&()>& getState)>;
+
+    explicit ThunkAction(Procedure action) : _action(std::move(action)) {}
+    const Procedure& Action() const { return _action; }
+
+private:
+    Procedure _action;
+};
+
+// The only middleware the app installs: runs thunk actions with the store's
+// whole dispatch chain and get-state; they never reach the reducers.
+class Thunk {
+public:
+    template <class TState>
+    static std::function<Dispatcher(Dispatcher)> Middleware(IStore<TState>& store) {
+        return [&store](Dispatcher next) -> Dispatcher {
+            return [&store, next = std::move(next)](ActionPtr action) -> ActionPtr {
+                if (auto thunk = std::dynamic_pointer_cast<const ThunkAction<TState>>(action)) {
+                    if (thunk->Action()) {
+                        thunk->Action()([&store](ActionPtr inner) { return store.Dispatch(std::move(inner)); },
+                                        [&store]() -> TState& { return store.GetState(); });
+                    }
+                    return action;
+                }
+                return next(std::move(action));
+            };
+        };
+    }
+};
+
+// Wraps a concrete action for dispatch: Dispatch(MakeAction(SetCurrentChallengeAction(3, 1))).
+template <class A>
+ActionPtr MakeAction(A&& action) {
+    static_assert(std::is_base_of_v<IAction, std::decay_t<A>>, "actions implement IAction");
+    return std::make_shared<const std::decay_t<A>>(std::forward<A>(action));
+}
+
+}  // namespace Vell::Redux
