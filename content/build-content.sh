@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the generated part of the built-in content from the authored sources:
+#   images:     content/<Episode>/images/*.svg  -> OUT/Images/<Episode-prefix>/<Name>.png
+#   model audio: each line of resources/Conversations/<Episode>.json, once per
+#                difficulty level, spoken with espeak-ng and encoded to m4a at 48 kHz
+#                -> OUT/Audio/Dialogue/<audioLocation>_<level>.m4a
+#   recordings:  each Spoken line said by a "learner" voice, 16 kHz mono WAV
+#                -> RECORDINGS/<audioLocation>.wav (for tests of the recogniser)
+# usage: build-content.sh SOURCE_DIR OUT RECORDINGS
+set -euo pipefail
+src=$1; out=$2; recordings=$3
+mkdir -p "$out/Images" "$out/Audio/Dialogue" "$recordings"
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+
+# Speaking rate (words per minute) per difficulty level: slower for beginners.
+rates=(135 150 165)
+
+voice_for() {
+  case "$1" in
+    "Ken") echo "en-us+m3" ;;
+    *) echo "en-us+f3" ;;
+  esac
+}
+
+for episode_dir in "$src"/content/*/; do
+  episode=$(basename "$episode_dir")
+  prefix=${episode%%_*}
+  if [ -d "$episode_dir/images" ]; then
+    mkdir -p "$out/Images/$prefix"
+    for svg in "$episode_dir"/images/*.svg; do
+      name=$(basename "$svg" .svg)
+      rsvg-convert "$svg" -o "$out/Images/$prefix/$name.png"
+    done
+  fi
+  conversation="$src/resources/Conversations/$episode.json"
+  [ -f "$conversation" ] || continue
+  levels=$(jq '[._blankWordsByDifficultyLevel | length, 1] | max' "$conversation")
+  count=$(jq '._dialouges | length' "$conversation")
+  for ((i = 0; i < count; i++)); do
+    location=$(jq -r "._dialouges[$i]._audioLocation" "$conversation")
+    [ -n "$location" ] || continue
+    speaker=$(jq -r "._dialouges[$i]._name" "$conversation")
+    type=$(jq -r "._dialouges[$i]._type" "$conversation")
+    # Tags such as <u> are for display only.
+    text=$(jq -r "._dialouges[$i]._english" "$conversation" | sed -e 's/<[^>]*>//g')
+    for ((level = 0; level < levels; level++)); do
+      rate=${rates[$((level < ${#rates[@]} ? level : ${#rates[@]} - 1))]}
+      espeak-ng -v "$(voice_for "$speaker")" -s "$rate" -w "$tmp/line.wav" "$text"
+      ffmpeg -nostdin -loglevel error -y -i "$tmp/line.wav" -af "apad=pad_dur=0.25" -ar 48000 -ac 1 \
+        -c:a aac -b:a 64k "$out/Audio/Dialogue/${location}_${level}.m4a"
+    done
+    if [ "$type" = "0" ]; then
+      espeak-ng -v en-gb+m1 -s 150 -w "$tmp/learner.wav" "$text"
+      sox "$tmp/learner.wav" -r 16000 -c 1 -b 16 "$recordings/$location.wav"
+    fi
+  done
+done
