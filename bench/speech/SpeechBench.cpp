@@ -1,0 +1,286 @@
+// vell-bench-speech: how well and how fast the recogniser judges spoken lines.
+//
+// The test set is made at run time with espeak-ng: business sentences in
+// several voices and speeds, each said right, with one word substituted, with
+// one word omitted, and replaced by a wholly different sentence. Every
+// utterance is streamed to the recogniser in 100 ms pieces as a microphone
+// would deliver it; the same audio also goes through a general language model
+// with the same word alignment (the baseline).
+//
+// Figures (last lines): said_correct_pct (said words judged correct),
+// substituted_accepted_pct (substituted, omitted or never-said words judged
+// correct), stop_to_last_report_ms (95th percentile), rtf (decoding time /
+// audio time), baseline_wrong_ratio (the baseline's wrong verdicts / ours).
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "SyntheticSpeech.h"
+#include "engine/log/Log.h"
+#include "engine/media/capture/QueuedAudioInput.h"
+#include "recognizer/SpeechRecognizer.h"
+#include "recognizer/WordAlignment.h"
+#include "recognizer/WordIndex.h"
+
+namespace {
+
+using namespace Vell::Recognizer;
+using Vell::Testing::Voice;
+
+struct Line {
+    std::string sentence;
+    int substituteAt;
+    std::string substitute;
+    int omitAt;
+};
+
+const std::vector<Line> Lines = {
+    {"Could you send me the report by Friday?", 5, "invoice", 3},
+    {"I'm fine, thanks. And how are you?", 1, "tired", 3},
+    {"We need the final report today.", 3, "first", 2},
+    {"The meeting has been moved to Thursday afternoon.", 6, "Monday", 7},
+    {"Please book a table for four people.", 1, "find", 3},
+    {"Our sales increased by ten percent last quarter.", 4, "twenty", 6},
+    {"Let me check my schedule and call you back.", 4, "calendar", 5},
+    {"The client wants a discount on the new order.", 1, "manager", 7},
+    {"I will be out of the office next week.", 6, "country", 7},
+    {"Can we discuss the budget after lunch?", 4, "contract", 3},
+    {"Thank you for your quick reply.", 4, "kind", 3},
+    {"The shipment will arrive on Monday morning.", 1, "package", 6},
+    {"Would you like to join our team?", 4, "meet", 5},
+    {"Please sign the contract and return it to me.", 3, "letter", 4},
+    {"Our new product launches in April.", 2, "office", 1},
+    {"I am sorry for the delay in my response.", 5, "mistake", 4},
+};
+
+const std::vector<Voice> Voices = {{"en-us", 160}, {"en-us+f3", 140}, {"en-gb-x-rp", 175}, {"en-us+m3", 195}};
+
+enum class Kind { Right, Substituted, Omitted, Different };
+
+struct Utterance {
+    std::string sentence;      // what the recogniser listens for
+    std::string said;          // what the voice says
+    std::vector<int> truth;    // per position: 1 said, 0 not said, -1 unclear (left out of the figures)
+    Voice voice;
+    Kind kind;
+};
+
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+std::vector<Utterance> MakeSet(std::size_t lineCount, std::size_t voiceCount) {
+    std::vector<Utterance> set;
+    for (std::size_t v = 0; v < voiceCount; ++v) {
+        for (std::size_t l = 0; l < lineCount; ++l) {
+            const Line& line = Lines[l];
+            const std::vector<std::string> words = SplitAtSpaces(NormaliseText(line.sentence));
+            const std::size_t n = words.size();
+            Utterance right{line.sentence, line.sentence, std::vector<int>(n, 1), Voices[v], Kind::Right};
+            set.push_back(right);
+
+            std::vector<std::string> substituted = words;
+            substituted[static_cast<std::size_t>(line.substituteAt)] = line.substitute;
+            Utterance sub{line.sentence, JoinWords(substituted), std::vector<int>(n, 1), Voices[v], Kind::Substituted};
+            sub.truth[static_cast<std::size_t>(line.substituteAt)] = 0;
+            set.push_back(sub);
+
+            std::vector<std::string> omitted = words;
+            omitted.erase(omitted.begin() + line.omitAt);
+            Utterance omit{line.sentence, JoinWords(omitted), std::vector<int>(n, 1), Voices[v], Kind::Omitted};
+            omit.truth[static_cast<std::size_t>(line.omitAt)] = 0;
+            set.push_back(omit);
+
+            // A wholly different line: its words are not said, except the
+            // ones the other line happens to share (unclear either way).
+            const Line& other = Lines[(l + lineCount / 2 + 1) % lineCount];
+            const std::vector<std::string> otherWords = ExpectedWords(other.sentence);
+            const std::set<std::string> shared(otherWords.begin(), otherWords.end());
+            const std::vector<std::string> expected = ExpectedWords(line.sentence);
+            Utterance different{line.sentence, other.sentence, std::vector<int>(n, 0), Voices[v], Kind::Different};
+            for (std::size_t i = 0; i < n; ++i) {
+                if (shared.count(expected[i])) different.truth[i] = -1;
+            }
+            set.push_back(different);
+        }
+    }
+    return set;
+}
+
+struct Collected : IRecognitionReports {
+    std::map<int, bool> verdicts;
+    int early = 0;
+    bool stopping = false;
+    void CorrectWordIndex(int index) override {
+        if (!verdicts[index] && !stopping) ++early;
+        verdicts[index] = true;
+    }
+    void InCorrectWordIndex(int index) override { verdicts.try_emplace(index, false); }
+    void RealtimeSpeechResult(const std::string&) override {}
+};
+
+struct Outcome {
+    std::vector<bool> ours, baseline;
+    double audioSeconds = 0, decodeSeconds = 0, stopMs = 0;
+    int early = 0;
+    bool ok = false;
+};
+
+struct Tally {
+    int saidJudged = 0, saidCorrect = 0, unsaidJudged = 0, unsaidCorrect = 0;
+    void Add(const std::vector<int>& truth, const std::vector<bool>& verdict) {
+        for (std::size_t i = 0; i < truth.size(); ++i) {
+            if (truth[i] == 1) { ++saidJudged; saidCorrect += verdict[i]; }
+            if (truth[i] == 0) { ++unsaidJudged; unsaidCorrect += verdict[i]; }
+        }
+    }
+    int Wrong() const { return (saidJudged - saidCorrect) + unsaidCorrect; }
+};
+
+double Pct(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Judging accuracy and speed of the recogniser on synthetic voices"};
+    RecognizerSettings settings;
+    std::size_t threads = 4, lineCount = Lines.size(), voiceCount = Voices.size();
+    bool baseline = true, verbose = false;
+    std::vector<std::string> options;
+    app.add_option("--threads", threads, "utterances decoded in parallel (one decoder each)");
+    app.add_option("--lines", lineCount, "number of sentences to use")->check(CLI::Range(std::size_t{2}, Lines.size()));
+    app.add_option("--voices", voiceCount, "number of voices to use")->check(CLI::Range(std::size_t{1}, Voices.size()));
+    app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
+    app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
+    app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
+    app.add_option("--stable", settings.stablePartials, "interim hypotheses before an early report");
+    app.add_option("--option", options, "decoder option NAME=VALUE");
+    app.add_flag("!--no-baseline", baseline, "skip the general-language-model baseline");
+    app.add_flag("--verbose", verbose, "print every utterance's verdicts");
+    CLI11_PARSE(app, argc, argv);
+    for (const std::string& option : options) {
+        const auto eq = option.find('=');
+        if (eq == std::string::npos) return 2;
+        settings.decoder.options.emplace_back(option.substr(0, eq), option.substr(eq + 1));
+    }
+    Vell::Engine::Log::SetStderrEnabled(verbose);
+
+    const std::vector<Utterance> set = MakeSet(lineCount, voiceCount);
+    std::vector<Outcome> outcomes(set.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        Vell::Engine::Media::QueuedAudioInput input;
+        Collected* current = nullptr;
+        struct Forward : IRecognitionReports {
+            Collected** target;
+            void CorrectWordIndex(int i) override { (*target)->CorrectWordIndex(i); }
+            void InCorrectWordIndex(int i) override { (*target)->InCorrectWordIndex(i); }
+            void RealtimeSpeechResult(const std::string& t) override { (*target)->RealtimeSpeechResult(t); }
+        } forward;
+        forward.target = &current;
+        SpeechRecognizer recognizer(settings, &input, forward);
+        DecoderSettings general = settings.decoder;
+        general.search = SearchKind::GeneralLanguageModel;
+        std::unique_ptr<SentenceDecoder> reference = baseline ? SentenceDecoder::Create(general) : nullptr;
+        for (std::size_t u; (u = next++) < set.size();) {
+            const Utterance& utterance = set[u];
+            Outcome& outcome = outcomes[u];
+            std::vector<int16_t> audio = Vell::Testing::Synthesise(utterance.said, utterance.voice);
+            if (audio.empty() || !recognizer.CanHear()) continue;
+            audio.insert(audio.end(), 3200, 0);  // the button is released a moment later
+            Collected reports;
+            current = &reports;
+            recognizer.StartListening(utterance.sentence);
+            for (std::size_t at = 0; at < audio.size(); at += 1600) {
+                const std::size_t end = std::min(audio.size(), at + 1600);
+                input.Enqueue(std::vector<int16_t>(audio.begin() + static_cast<std::ptrdiff_t>(at),
+                                                   audio.begin() + static_cast<std::ptrdiff_t>(end)));
+                recognizer.Pump();
+            }
+            reports.stopping = true;
+            recognizer.StopListening();
+            const PeriodFigures& figures = recognizer.LastPeriod();
+            const std::size_t n = utterance.truth.size();
+            outcome.ours.assign(n, false);
+            for (auto [index, correct] : reports.verdicts) {
+                if (index >= 0 && static_cast<std::size_t>(index) < n) outcome.ours[static_cast<std::size_t>(index)] = correct;
+            }
+            outcome.audioSeconds = figures.audioSeconds;
+            outcome.decodeSeconds = figures.decodeSeconds;
+            outcome.stopMs = figures.stopSeconds * 1000.0;
+            outcome.early = reports.early;
+            outcome.baseline.assign(n, false);
+            if (reference && reference->Prepare({}) && reference->Begin()) {
+                reference->Process(audio);
+                const WordAlignment alignment = AlignWords(ExpectedWords(utterance.sentence), reference->Finish());
+                for (std::size_t i = 0; i < n; ++i) outcome.baseline[i] = alignment.Matched(i);
+            }
+            outcome.ok = true;
+            if (verbose) {
+                std::string line = "[" + utterance.voice.name + "] " + utterance.said + " |";
+                for (std::size_t i = 0; i < n; ++i) {
+                    const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.ours[i];
+                    line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
+                }
+                line += " | heard: " + TranscriptText(figures.finalHeard);
+                std::printf("%s\n", line.c_str());
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < std::max<std::size_t>(1, threads); ++t) pool.emplace_back(work);
+    for (auto& thread : pool) thread.join();
+
+    Tally ours, base;
+    std::map<Kind, Tally> byKind;
+    double audio = 0, decode = 0;
+    int early = 0, correctReports = 0, used = 0;
+    std::vector<double> stops;
+    for (std::size_t u = 0; u < set.size(); ++u) {
+        const Outcome& outcome = outcomes[u];
+        if (!outcome.ok) continue;
+        ++used;
+        ours.Add(set[u].truth, outcome.ours);
+        byKind[set[u].kind].Add(set[u].truth, outcome.ours);
+        base.Add(set[u].truth, outcome.baseline);
+        audio += outcome.audioSeconds;
+        decode += outcome.decodeSeconds;
+        stops.push_back(outcome.stopMs);
+        early += outcome.early;
+        correctReports += static_cast<int>(std::count(outcome.ours.begin(), outcome.ours.end(), true));
+    }
+    if (used == 0) {
+        std::fprintf(stderr, "vell-bench-speech: no utterance could be synthesised or decoded\n");
+        return 1;
+    }
+    std::sort(stops.begin(), stops.end());
+    const double stopP95 = stops[std::min(stops.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(stops.size())))];
+
+    std::printf("utterances %d, said words %d, unsaid words %d\n", used, ours.saidJudged, ours.unsaidJudged);
+    std::printf("right lines: %.1f %% said words judged correct\n", Pct(byKind[Kind::Right].saidCorrect, byKind[Kind::Right].saidJudged));
+    std::printf("substituted: %.1f %% accepted; omitted: %.1f %% accepted; different line: %.1f %% accepted\n",
+                Pct(byKind[Kind::Substituted].unsaidCorrect, byKind[Kind::Substituted].unsaidJudged),
+                Pct(byKind[Kind::Omitted].unsaidCorrect, byKind[Kind::Omitted].unsaidJudged),
+                Pct(byKind[Kind::Different].unsaidCorrect, byKind[Kind::Different].unsaidJudged));
+    std::printf("wrong verdicts: ours %d, baseline %d\n", ours.Wrong(), base.Wrong());
+    std::printf("early_reports_pct %.1f %%\n", Pct(early, correctReports));
+    if (baseline) {
+        std::printf("baseline_said_correct_pct %.1f %%\n", Pct(base.saidCorrect, base.saidJudged));
+        std::printf("baseline_substituted_accepted_pct %.1f %%\n", Pct(base.unsaidCorrect, base.unsaidJudged));
+    }
+    std::printf("said_correct_pct %.1f %%\n", Pct(ours.saidCorrect, ours.saidJudged));
+    std::printf("substituted_accepted_pct %.1f %%\n", Pct(ours.unsaidCorrect, ours.unsaidJudged));
+    std::printf("stop_to_last_report_ms %.1f ms\n", stopP95);
+    std::printf("rtf %.3f x\n", audio > 0 ? decode / audio : 0.0);
+    if (baseline) std::printf("baseline_wrong_ratio %.2f x\n", static_cast<double>(base.Wrong()) / std::max(1, ours.Wrong()));
+    return 0;
+}

@@ -1,0 +1,81 @@
+// vell-recognize: judges a recording of a sentence the way the app does.
+//   vell-recognize --sentence "TEXT" FILE.wav [--json]
+// Prints one line per expected word, "INDEX WORD correct|wrong"; with --json
+// one JSON object with the verdicts, the heard words and timing figures.
+// Exit status 1 when the recording or the model cannot be used, 2 on usage.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <map>
+
+#include "engine/log/Log.h"
+#include "engine/media/capture/QueuedAudioInput.h"
+#include "recognizer/SpeechRecognizer.h"
+#include "recognizer/WordIndex.h"
+
+namespace {
+
+using namespace Vell::Recognizer;
+
+struct Collected : IRecognitionReports {
+    std::map<int, bool> verdicts;  // a correct report is final
+    std::vector<std::string> interim;
+    void CorrectWordIndex(int index) override { verdicts[index] = true; }
+    void InCorrectWordIndex(int index) override { verdicts.try_emplace(index, false); }
+    void RealtimeSpeechResult(const std::string& transcript) override { interim.push_back(transcript); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Judges a recording of a sentence word by word"};
+    std::string sentence, file;
+    bool json = false;
+    RecognizerSettings settings;
+    app.add_option("--sentence", sentence, "the sentence the speaker was asked to say")->required();
+    app.add_option("file", file, "the recording (WAV)")->required();
+    app.add_flag("--json", json, "print JSON with timing figures");
+    app.add_option("--model", settings.decoder.acousticModel, "acoustic model folder");
+    app.add_option("--dict", settings.decoder.dictionary, "pronunciation dictionary");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+
+    Vell::Engine::Media::QueuedAudioInput input;
+    if (!input.EnqueueWavFile(file)) return 1;
+    Collected reports;
+    SpeechRecognizer recognizer(settings, &input, reports);
+    if (!recognizer.CanHear()) return 1;
+    recognizer.StartListening(sentence);
+    recognizer.Pump();
+    recognizer.StopListening();
+    const PeriodFigures& figures = recognizer.LastPeriod();
+
+    const std::vector<std::string> words = SplitAtSpaces(NormaliseText(sentence));
+    if (json) {
+        nlohmann::ordered_json out;
+        out["sentence"] = sentence;
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const auto it = reports.verdicts.find(static_cast<int>(i));
+            list.push_back({{"index", i}, {"word", words[i]}, {"correct", it != reports.verdicts.end() && it->second}});
+        }
+        out["words"] = list;
+        out["heard"] = TranscriptText(figures.finalHeard);
+        out["audio_seconds"] = figures.audioSeconds;
+        out["decode_seconds"] = figures.decodeSeconds;
+        out["rtf"] = figures.audioSeconds > 0 ? figures.decodeSeconds / figures.audioSeconds : 0.0;
+        out["stop_ms"] = figures.stopSeconds * 1000.0;
+        std::cout << out.dump(2) << "\n";
+    } else {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const auto it = reports.verdicts.find(static_cast<int>(i));
+            const bool correct = it != reports.verdicts.end() && it->second;
+            std::cout << i << " " << words[i] << " " << (correct ? "correct" : "wrong") << "\n";
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Our speech plug-in: listens to an audio input and judges the learner's words
+// against the sentence of the listening period, reporting word by word by
+// position. While audio arrives (Pump) a word is reported correct once it has
+// been matched stably in successive interim hypotheses; StopListening reports
+// every remaining verdict from the final hypothesis. Typed answers (Say) are
+// judged with the same alignment, so a recogniser without an audio input is
+// the "typed judgement" plug-in.
+//
+// Lives on one worker thread (see ISpeechPlugin); reports are made on it.
+// Failures (no model, no microphone, a sentence without words) are logged and
+// leave the period without the reports it cannot make; nothing throws.
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/media/capture/AudioInput.h"
+#include "recognizer/RecognitionReports.h"
+#include "recognizer/SentenceDecoder.h"
+#include "recognizer/SpeechPlugin.h"
+#include "recognizer/WordVerdicts.h"
+
+namespace Vell::Recognizer {
+
+struct RecognizerSettings {
+    DecoderSettings decoder;
+    // Also run the sentence language model and accept only words both
+    // searches heard (far fewer substituted words accepted).
+    bool requireAgreement = true;
+    // Interim hypotheses that must agree before a word is reported early.
+    int stablePartials = 3;
+    // Audio between two interim hypotheses (100 ms).
+    std::size_t partialEverySamples = 1600;
+};
+
+// Timing of the last listening period, for tools and benchmarks.
+struct PeriodFigures {
+    double audioSeconds = 0.0;   // audio decoded
+    double decodeSeconds = 0.0;  // time spent decoding it
+    double stopSeconds = 0.0;    // from StopListening to its last report
+    std::vector<std::string> finalHeard;  // by the grammar search
+};
+
+class SpeechRecognizer : public ISpeechPlugin {
+public:
+    // `input` may be null: typed judgement only, no model is loaded.
+    // `input` and `reports` must outlive the recogniser.
+    SpeechRecognizer(RecognizerSettings settings, Engine::Media::IAudioInput* input, IRecognitionReports& reports);
+    ~SpeechRecognizer() override;
+
+    void StartListening(const std::optional<std::string>& context) override;
+    void StopListening() override;
+    void Shutdown() override;
+    void Say(const std::string& text) override;
+    void Pump() override;
+    bool Listening() const override { return _listening; }
+
+    // False when audio is expected but the model could not be loaded.
+    bool CanHear() const { return !_decoders.empty(); }
+    const PeriodFigures& LastPeriod() const { return _figures; }
+
+private:
+    void Abandon();
+    // Reads and decodes up to maxSamples available samples; returns how many.
+    std::size_t Decode(std::size_t maxSamples, bool interim);
+    void Send(const std::vector<WordVerdict>& verdicts);
+    void Judge(const std::string& text);
+
+    RecognizerSettings _settings;
+    Engine::Media::IAudioInput* _input;
+    IRecognitionReports& _reports;
+    std::vector<std::unique_ptr<SentenceDecoder>> _decoders;  // grammar first
+
+    bool _listening = false;
+    bool _hearing = false;  // audio is being decoded this period
+    std::optional<WordVerdicts> _verdicts;
+    std::deque<std::string> _typedForNextPeriod;
+    std::size_t _samplesSincePartial = 0;
+    std::string _lastTranscript;
+    PeriodFigures _figures;
+    std::vector<int16_t> _buffer;
+};
+
+}  // namespace Vell::Recognizer

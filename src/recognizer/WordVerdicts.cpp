@@ -1,0 +1,82 @@
+#include "recognizer/WordVerdicts.h"
+
+#include "recognizer/WordAlignment.h"
+#include "recognizer/WordIndex.h"
+
+namespace Vell::Recognizer {
+
+WordVerdicts::WordVerdicts(std::vector<std::string> expected, int stablePartials)
+    : _expected(std::move(expected)),
+      _stablePartials(stablePartials < 1 ? 1 : stablePartials),
+      _state(_expected.size(), State::Unreported),
+      _streak(_expected.size(), 0) {}
+
+std::vector<WordVerdict> WordVerdicts::PartialOfAll(const std::vector<std::vector<std::string>>& hypotheses) {
+    std::vector<bool> settled(_expected.size(), !hypotheses.empty());
+    for (const auto& heard : hypotheses) {
+        const WordAlignment alignment = AlignWords(_expected, heard);
+        for (std::size_t i = 0; i < _expected.size(); ++i) {
+            const int h = alignment.matchedHeard[i];
+            // The last heard word may still be growing into another word.
+            if (!(h >= 0 && static_cast<std::size_t>(h) + 1 < heard.size())) settled[i] = false;
+        }
+    }
+    std::vector<WordVerdict> out;
+    for (std::size_t i = 0; i < _expected.size(); ++i) {
+        _streak[i] = settled[i] ? _streak[i] + 1 : 0;
+        if (_state[i] != State::Correct && _streak[i] >= _stablePartials) {
+            _state[i] = State::Correct;
+            out.push_back({static_cast<int>(i), true});
+        }
+    }
+    return out;
+}
+
+std::vector<WordVerdict> WordVerdicts::FinalOfAll(const std::vector<std::vector<std::string>>& hypotheses) {
+    std::vector<bool> matched(_expected.size(), !hypotheses.empty());
+    for (const auto& heard : hypotheses) {
+        const WordAlignment alignment = AlignWords(_expected, heard);
+        for (std::size_t i = 0; i < _expected.size(); ++i) {
+            if (!alignment.Matched(i)) matched[i] = false;
+        }
+    }
+    std::vector<WordVerdict> out;
+    for (std::size_t i = 0; i < _expected.size(); ++i) {
+        if (_state[i] == State::Correct) continue;
+        if (matched[i]) {
+            _state[i] = State::Correct;
+            out.push_back({static_cast<int>(i), true});
+        } else if (_state[i] == State::Unreported) {
+            _state[i] = State::Wrong;
+            out.push_back({static_cast<int>(i), false});
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> HeardWords(const std::string& text) {
+    // Typographic apostrophes count as the plain one when comparing.
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "\xE2\x80\x99") == 0 || text.compare(i, 3, "\xE2\x80\x98") == 0) {
+            plain += '\'';
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    // Any white space separates heard words.
+    std::string spaced = NormaliseText(plain);
+    for (char& c : spaced) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') c = ' ';
+    }
+    return ExpectedWords(spaced);
+}
+
+std::vector<WordVerdict> JudgeTypedText(const std::string& sentence, const std::string& typed) {
+    WordVerdicts verdicts(ExpectedWords(sentence), 1);
+    return verdicts.Final(HeardWords(typed));
+}
+
+}  // namespace Vell::Recognizer
