@@ -15,13 +15,16 @@ namespace {
 // Points the built-in resources at a folder of the test's own for its lifetime.
 class ResourceRoot {
 public:
-    explicit ResourceRoot(const std::filesystem::path& root) : _previous(Engine::Resources::Root()) {
+    explicit ResourceRoot(const std::filesystem::path& root) : _previous(Engine::Resources::Roots()) {
         Engine::Resources::SetRoot(root);
     }
-    ~ResourceRoot() { Engine::Resources::SetRoot(_previous); }
+    ~ResourceRoot() {
+        Engine::Resources::SetRoot(_previous.empty() ? std::filesystem::path() : _previous.front());
+        for (std::size_t i = 1; i < _previous.size(); ++i) Engine::Resources::AddRoot(_previous[i]);
+    }
 
 private:
-    std::filesystem::path _previous;
+    std::vector<std::filesystem::path> _previous;
 };
 
 class AppTest : public ::testing::Test {
@@ -57,7 +60,7 @@ TEST_F(AppTest, InitializeLoadsTheBuiltInCatalogueInOrder) {
     std::vector<int> ids;
     for (const auto& [id, challenge] : state.Challenges) ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(state.Challenges.Find(1)->SceneName(), "EP1_Conversation1");
+    EXPECT_EQ(state.Challenges.Find(1)->SceneName(), "EP1_Meeting");
     EXPECT_EQ(state.UserData.DwTotalLevels, 12);  // the built-in default
     EXPECT_EQ(state.SelectedChallenge, -1);
 

@@ -48,8 +48,8 @@ TEST(StateDump, UserDataInStoredFormWithoutPasswordAndChallengesInCatalogueOrder
 
     ASSERT_EQ(dump["Challenges"].size(), 6u);
     EXPECT_EQ(dump["Challenges"][0].dump(),
-              R"({"_id":1,"_challengeName":"Meeting a New Colleague","_episodeName":"Episode 1",)"
-              R"("_sceneName":"EP1_Conversation1","_difficultyLevels":3})");
+              R"({"_id":1,"_challengeName":"Meeting a New Client","_episodeName":"Episode 1",)"
+              R"("_sceneName":"EP1_Meeting","_difficultyLevels":3})");
     EXPECT_EQ(dump["Challenges"][5]["_id"], 6);
 }
 
