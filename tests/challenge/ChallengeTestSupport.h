@@ -1,0 +1,162 @@
+#pragma once
+// Shared pieces of the challenge tests: log capture, a world with the event
+// bus registered, and a recorder of the events published on the bus.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "challenge/ChallengeComponents.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "services/events/Events.h"
+
+namespace Vell::Testing {
+
+class LogCapture {
+public:
+    LogCapture() {
+        _id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
+            std::lock_guard lock(_mutex);
+            _lines.push_back({level, std::string(line)});
+        });
+    }
+    ~LogCapture() { Engine::Log::RemoveObserver(_id); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    bool Has(Engine::LogLevel level, const std::string& text) const {
+        std::lock_guard lock(_mutex);
+        for (const auto& line : _lines) {
+            if (line.level == level && line.text.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    bool HasText(const std::string& text) const {
+        std::lock_guard lock(_mutex);
+        for (const auto& line : _lines) {
+            if (line.text.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    int Count(const std::string& text) const {
+        std::lock_guard lock(_mutex);
+        int n = 0;
+        for (const auto& line : _lines) n += line.text.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    // Lines equal to text exactly.
+    int CountExact(const std::string& text) const {
+        std::lock_guard lock(_mutex);
+        int n = 0;
+        for (const auto& line : _lines) n += line.text == text ? 1 : 0;
+        return n;
+    }
+    void Clear() {
+        std::lock_guard lock(_mutex);
+        _lines.clear();
+    }
+
+private:
+    struct Line {
+        Engine::LogLevel level;
+        std::string text;
+    };
+    mutable std::mutex _mutex;
+    std::vector<Line> _lines;
+    int _id = 0;
+};
+
+// Records every event the challenge publishes, as short texts in order:
+// "StartListening:<key>", "StopListening", "PlayAudio:<path>", ...
+class EventRecorder {
+public:
+    explicit EventRecorder(Events::EventController& bus) : _bus(bus) {
+        AddNamed<Events::InitialiseSpeechEngineEvent>("InitialiseSpeechEngine");
+        AddNamed<Events::ShutdownSpeechEngineEvent>("ShutdownSpeechEngine");
+        AddNamed<Events::StopListeningEvent>("StopListening");
+        Add<Events::StartListeningEvent>([](auto& e) { return "StartListening:" + e.dialogueID(); });
+        Add<Events::CreateLanguageModelEvent>([](auto& e) {
+            std::string text = "CreateLanguageModel:";
+            for (size_t i = 0; i < e.LanguageModel().size(); ++i) text += (i ? "|" : "") + e.LanguageModel()[i];
+            return text;
+        });
+        Add<Events::PlayAudioEvent>([](auto& e) { return "PlayAudio:" + e.AudioClipName(); });
+        Add<Events::PreloadAudioEvent>([](auto& e) { return "PreloadAudio:" + e.AudioClipName(); });
+        Add<Events::StopAudioEvent>([](auto& e) { return "StopAudio:" + e.AudioClipName(); });
+        Add<Events::PauseAudioEvent>([](auto& e) { return "PauseAudio:" + e.AudioClipName(); });
+        Add<Events::ResumeAudioEvent>([](auto& e) { return "ResumeAudio:" + e.AudioClipName(); });
+        Add<Events::JumpToTimeEvent>([](auto& e) { return "JumpToTime:" + std::to_string(e.JumpTime()); });
+        AddNamed<Events::PauseCurrentDialogueEvent>("PauseCurrentDialogue");
+        AddNamed<Events::PlayCurrentDialogueEvent>("PlayCurrentDialogue");
+        AddNamed<Events::UnloadDialogueAudioEvent>("UnloadDialogueAudio");
+        AddNamed<Events::ShowPauseBtnEvent>("ShowPauseBtn");
+        AddNamed<Events::ShowTalkBtnEvent>("ShowTalkBtn");
+        AddNamed<Events::ShowContinueBtnEvent>("ShowContinueBtn");
+        Add<Events::ToggleTranslateBtnEvent>([](auto& e) { return std::string("ToggleTranslateBtn:") + (e.IsVisible() ? "true" : "false"); });
+        AddNamed<Events::PlayViaConvStructEvent>("PlayViaConvStruct");
+        AddNamed<Events::PauseViaConvStructEvent>("PauseViaConvStruct");
+        AddNamed<Events::ResetViaConvStructEvent>("ResetViaConvStruct");
+        AddNamed<Events::PauseApplicationEvent>("PauseApplication");
+        AddNamed<Events::ResumeApplicationEvent>("ResumeApplication");
+        AddNamed<Events::QuitChallengeEvent>("QuitChallenge");
+    }
+    ~EventRecorder() { _subscriptions.DisposeAll(); }
+    EventRecorder(const EventRecorder&) = delete;
+    EventRecorder& operator=(const EventRecorder&) = delete;
+
+    const std::vector<std::string>& Events() const { return _events; }
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (const auto& e : _events) n += e == text ? 1 : 0;
+        return n;
+    }
+    bool Has(const std::string& text) const { return Count(text) > 0; }
+    // Events starting with prefix, in order.
+    std::vector<std::string> With(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const auto& e : _events) {
+            if (e.rfind(prefix, 0) == 0) found.push_back(e);
+        }
+        return found;
+    }
+    void Clear() { _events.clear(); }
+
+private:
+    template <class E>
+    void AddNamed(std::string name) {
+        Add<E>([name](E&) { return name; });
+    }
+    template <class E, class Describe>
+    void Add(Describe describe) {
+        const std::string method = typeid(E).name();
+        _bus.SubscribeScoped(Events::EventDelegate<E>(this, method, [this, describe](E& e) { _events.push_back(describe(e)); }))
+            .AddTo(_subscriptions);
+    }
+
+    Events::EventController& _bus;
+    std::vector<std::string> _events;
+    Engine::Rx::DisposeBag _subscriptions;
+};
+
+// A world with the bus registered and the challenge components registered.
+class ChallengeWorld : public ::testing::Test {
+protected:
+    ChallengeWorld() {
+        bus.Register();
+        ChallengeUtility::RegisterChallengeComponents();
+    }
+
+    void StepSeconds(double seconds) {
+        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
+        for (int i = 0; i < frames; ++i) world.Step(1.0 / 60);
+    }
+
+    Events::EventController bus;
+    EventRecorder events{bus};
+    LogCapture log;
+    Engine::World world;
+};
+
+}  // namespace Vell::Testing
