@@ -12,7 +12,7 @@ namespace Vell::Engine {
 
 class SdlAudioOutput : public AudioOutput {
 public:
-    explicit SdlAudioOutput(Mixer& mixer, int bufferFrames = 1024);
+    explicit SdlAudioOutput(Mixer& mixer, int bufferFrames = 512);
     ~SdlAudioOutput() override;
 
     bool Start() override;

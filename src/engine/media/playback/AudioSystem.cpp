@@ -1,0 +1,36 @@
+#include "engine/media/playback/AudioSystem.h"
+
+namespace Vell::Engine {
+namespace {
+AudioSystem* gCurrent = nullptr;
+}
+
+AudioSystem* AudioSystem::Current() { return gCurrent; }
+void AudioSystem::SetCurrent(AudioSystem* system) { gCurrent = system; }
+
+AudioSystem::AudioSystem(MessageQueue& mainThread, bool headless)
+    : _mainThread(mainThread),
+      _output(MakeAudioOutput(_mixer, headless)),
+      _players(std::make_unique<MusicPlayers>(_mixer, mainThread)) {
+    _output->Start();
+}
+
+int AudioSystem::AddShutdownListener(std::function<void()> listener) {
+    const int id = _nextListenerId++;
+    _shutdownListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void AudioSystem::RemoveShutdownListener(int id) { _shutdownListeners.erase(id); }
+
+AudioSystem::~AudioSystem() {
+    if (gCurrent == this) gCurrent = nullptr;
+    _output->Stop();  // no mixing (and no posting) from here on
+    auto listeners = std::move(_shutdownListeners);
+    _shutdownListeners.clear();
+    for (auto& [id, listener] : listeners) listener();
+    _players.reset();
+    _output.reset();
+}
+
+}  // namespace Vell::Engine

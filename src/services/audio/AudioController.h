@@ -1,0 +1,108 @@
+#pragma once
+// The audio service: one per run, on a long-lived object. It takes the audio
+// requests from the bus and hands them to its engine; after a failed play it
+// publishes AudioFinishedPlayingEvent 1 second later (game clock), so that a
+// conversation goes on past a line that cannot play.
+//
+// The engine is chosen by a setting (AudioEngineKind): the native engine of a
+// learner's app, the desktop test engine (logs only) or none (logs "Device not
+// supported"). The bus defaults to EventController::Instance() and the audio
+// system to AudioSystem::Current(). When the audio system shuts down first (as
+// it should, before the world), the controller shuts its engine down then and
+// carries on without one: plays take the skip path.
+//
+// Events handled (subscribed at Start, released when destroyed):
+// PlayAudioEvent, PreloadAudioEvent, StopAudioEvent, PauseAudioEvent,
+// ResumeAudioEvent, JumpToTimeEvent, PauseCurrentDialogueEvent,
+// PlayCurrentDialogueEvent, UnloadDialogueAudioEvent.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "services/audio/IAudioEngine.h"
+
+namespace Vell::Engine {
+class AudioSystem;
+}
+
+namespace Vell::Events {
+class EventController;
+class PlayAudioEvent;
+class PreloadAudioEvent;
+class StopAudioEvent;
+class PauseAudioEvent;
+class ResumeAudioEvent;
+class JumpToTimeEvent;
+class PauseCurrentDialogueEvent;
+class PlayCurrentDialogueEvent;
+class UnloadDialogueAudioEvent;
+}  // namespace Vell::Events
+
+namespace Vell::Controllers {
+
+enum class AudioEngineKind { Native, DesktopTest, None };
+
+// "native", "desktop-test", "none"; nullopt for anything else.
+std::optional<AudioEngineKind> ParseAudioEngineKind(std::string_view text);
+const char* ToString(AudioEngineKind kind);
+
+// What the controller works with; null members are looked up when it starts.
+struct AudioServices {
+    Events::EventController* bus = nullptr;  // null: EventController::Instance()
+    Engine::AudioSystem* audio = nullptr;    // null: AudioSystem::Current()
+};
+
+class AudioController : public Engine::Component {
+public:
+
+    // The engine kind a controller made without arguments uses (the component
+    // factory of scene files); the program sets it from its settings.
+    static void SetDefaultEngineKind(AudioEngineKind kind);
+    static AudioEngineKind DefaultEngineKind();
+
+    AudioController();
+    explicit AudioController(AudioEngineKind kind, AudioServices services = {});
+    ~AudioController() override;
+
+    // The one live controller, or null.
+    static AudioController* Instance();
+
+    // The engine's answer: seconds, the same value a PlayAudioEvent gets.
+    float GetAudioFileLength(const std::string& pathToAudioFile);
+    // Entry point for a native engine's message; the text is ignored.
+    void AEcallback_SentenceAudioDidFinishPlayback(const std::string& result);
+
+    IAudioEngine* AudioEngine() const { return _audioEngine; }
+    AudioEngineKind EngineKind() const { return _kind; }
+
+    void OnPlayAudio(Events::PlayAudioEvent& e);
+    void OnPreloadAudio(Events::PreloadAudioEvent& e);
+    void OnStopAudio(Events::StopAudioEvent& e);
+    void OnPauseAudio(Events::PauseAudioEvent& e);
+    void OnResumeAudio(Events::ResumeAudioEvent& e);
+    void OnJumpToTime(Events::JumpToTimeEvent& e);
+    void OnPauseCurrentDialogue(Events::PauseCurrentDialogueEvent& e);
+    void OnPlayCurrentDialogue(Events::PlayCurrentDialogueEvent& e);
+    void OnUnloadDialogueAudio(Events::UnloadDialogueAudioEvent& e);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Task FinishAfterFailedPlay();
+    void OnAudioSystemShutdown();
+
+    AudioEngineKind _kind;
+    AudioServices _services;
+    Events::EventController* _bus = nullptr;
+    IAudioEngine* _audioEngine = nullptr;
+    std::unique_ptr<IAudioEngine> _ownedEngine;  // engines that are not components
+    Engine::AudioSystem* _audioSystem = nullptr;  // while it lives and the native engine uses it
+    int _shutdownListener = 0;
+};
+
+}  // namespace Vell::Controllers
