@@ -1,5 +1,6 @@
 #include "challenge/ChallengeComponents.h"
 
+#include "challenge/ConversationReader.h"
 #include "challenge/DialogueSpeaker.h"
 #include "engine/core/ComponentRegistry.h"
 
@@ -17,6 +18,12 @@ void RegisterChallengeComponents() {
         .Field("onAllWordsCorrect", &DialogueSpeaker::_allWordCorrects)
         .Method("ForceAnswer", &DialogueSpeaker::ForceAnswer)
         .Method("StopListening", &DialogueSpeaker::StopListening);
+
+    registry.Register<ConversationReader>("ConversationReader")
+        .Field("onDialogueChanged", &ConversationReader::_onDialogueChangedScene)
+        .Field("onConversationFinished", &ConversationReader::_onConversationFinished)
+        .Method("NextDialogue", &ConversationReader::NextDialogue)
+        .Method("ResetDialougeReader", &ConversationReader::ResetDialougeReader);
 }
 
 }  // namespace Vell::ChallengeUtility
