@@ -20,6 +20,7 @@ struct DrawQuad {
     float cornerRadius = 0;
     float rotation = 0;
     Vector2 pivot{0.5f, 0.5f};
+    friend bool operator==(const DrawQuad&, const DrawQuad&) = default;
 };
 
 // A picture from the built-in resources ("Images/Office"), stretched to rect.
@@ -29,6 +30,7 @@ struct DrawImage {
     Color tint;
     float rotation = 0;
     Vector2 pivot{0.5f, 0.5f};
+    friend bool operator==(const DrawImage&, const DrawImage&) = default;
 };
 
 // One glyph with its pen position on the baseline.
@@ -38,6 +40,7 @@ struct DrawGlyph {
     FontStyle style = FontStyle::Regular;
     Vector2 baseline;
     Color color;
+    friend bool operator==(const DrawGlyph&, const DrawGlyph&) = default;
 };
 
 struct DrawLine {
@@ -45,13 +48,17 @@ struct DrawLine {
     Vector2 to;
     float thickness = 2;
     Color color;
+    friend bool operator==(const DrawLine&, const DrawLine&) = default;
 };
 
 // Restricts the following commands to a rectangle until the matching pop.
 struct PushClip {
     Rect rect;
+    friend bool operator==(const PushClip&, const PushClip&) = default;
 };
-struct PopClip {};
+struct PopClip {
+    friend bool operator==(const PopClip&, const PopClip&) = default;
+};
 
 using DrawCommand = std::variant<DrawQuad, DrawImage, DrawGlyph, DrawLine, PushClip, PopClip>;
 
@@ -64,6 +71,8 @@ public:
     const std::vector<DrawCommand>& Commands() const { return _commands; }
     void Clear() { _commands.clear(); }
     size_t Size() const { return _commands.size(); }
+    // Same commands in the same order (the window skips redrawing an unchanged frame).
+    friend bool operator==(const DrawList&, const DrawList&) = default;
 
 private:
     std::vector<DrawCommand> _commands;

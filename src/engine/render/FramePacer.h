@@ -1,0 +1,32 @@
+#pragma once
+// Paces a loop to a fixed frame rate by sleeping until the next frame is due
+// (vsync cannot be relied on: without a display there is none). Deadlines
+// advance by whole periods so the average rate holds; a loop that falls more
+// than a frame behind starts afresh from now instead of racing to catch up.
+#include <functional>
+
+namespace Vell::Engine {
+
+class FramePacer {
+public:
+    using Clock = std::function<double()>;          // seconds, monotonic
+    using Sleep = std::function<void(double)>;      // sleeps about this many seconds
+
+    // Defaults: SDL's performance counter and SDL_Delay.
+    explicit FramePacer(double framesPerSecond = 60, Clock clock = {}, Sleep sleep = {});
+
+    // Sleeps until the next frame is due. Returns the seconds since the
+    // previous call returned (the first call: one period).
+    double WaitForNextFrame();
+
+    double Period() const { return _period; }
+
+private:
+    double _period;
+    Clock _clock;
+    Sleep _sleep;
+    double _deadline = -1;
+    double _lastReturn = -1;
+};
+
+}  // namespace Vell::Engine

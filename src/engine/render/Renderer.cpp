@@ -1,0 +1,378 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "engine/log/Log.h"
+#include "engine/render/Font.h"
+#include "engine/storage/Resources.h"
+
+namespace Vell::Engine {
+
+namespace {
+
+constexpr size_t kMaxCachedGlyphs = 8192;
+constexpr int kMaxGlyphPixels = 2048;
+
+uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+// Rotates p about centre by degrees counter-clockwise as seen on screen (y down).
+Vector2 Rotate(Vector2 p, Vector2 centre, float degrees) {
+    if (degrees == 0) return p;
+    float a = degrees * std::numbers::pi_v<float> / 180.0f;
+    float c = std::cos(a), s = std::sin(a);
+    float dx = p.x - centre.x, dy = p.y - centre.y;
+    return {centre.x + dx * c + dy * s, centre.y - dx * s + dy * c};
+}
+
+SDL_Vertex Vertex(Vector2 p, SDL_Color color, Vector2 uv = {}) {
+    return SDL_Vertex{SDL_FPoint{p.x, p.y}, color, SDL_FPoint{uv.x, uv.y}};
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, Vector2 canvasSize, Font* font)
+    : _renderer(renderer), _canvasSize(canvasSize), _font(font ? font : &Font::Default()) {}
+
+Renderer::~Renderer() { DropCaches(); }
+
+void Renderer::DropCaches() {
+    for (auto& [name, texture] : _images)
+        if (texture) SDL_DestroyTexture(texture);
+    _images.clear();
+    for (auto& [key, glyph] : _glyphs)
+        if (glyph.texture) SDL_DestroyTexture(glyph.texture);
+    _glyphs.clear();
+}
+
+CanvasMapping Renderer::Mapping() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) return CanvasMapping::Fit(0, 0, _canvasSize);
+    return CanvasMapping::Fit(float(w), float(h), _canvasSize);
+}
+
+void Renderer::Render(const DrawList& list) {
+    _stats = {};
+    _mapping = Mapping();
+    _clips.clear();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_Color bar = ToSdl(_barColor);
+    SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, bar.a);
+    SDL_RenderClear(_renderer);
+    if (_mapping.scale <= 0) return;
+
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+    Rect canvas = _mapping.CanvasPixels();
+    ClipState base;
+    base.x = std::max(0, int(std::lround(canvas.x)));
+    base.y = std::max(0, int(std::lround(canvas.y)));
+    base.w = std::min(outW, int(std::lround(canvas.x + canvas.width))) - base.x;
+    base.h = std::min(outH, int(std::lround(canvas.y + canvas.height))) - base.y;
+    _clips.push_back(base);
+
+    SDL_Color background = ToSdl(_backgroundColor);
+    SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
+    SDL_Rect baseRect{base.x, base.y, base.w, base.h};
+    SDL_RenderFillRect(_renderer, &baseRect);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    ApplyClip();
+
+    for (const DrawCommand& command : list.Commands()) {
+        const ClipState& clip = _clips.back();
+        bool clippedAway = clip.w <= 0 || clip.h <= 0;
+        std::visit(
+            [&](const auto& c) {
+                using T = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<T, PushClip>) {
+                    PushClipRect(c.rect);
+                } else if constexpr (std::is_same_v<T, PopClip>) {
+                    PopClipRect();
+                } else if (clippedAway) {
+                    ++_stats.skipped;
+                } else if constexpr (std::is_same_v<T, DrawQuad>) {
+                    DrawQuadCommand(c);
+                } else if constexpr (std::is_same_v<T, DrawImage>) {
+                    DrawImageCommand(c);
+                } else if constexpr (std::is_same_v<T, DrawGlyph>) {
+                    DrawGlyphCommand(c);
+                } else if constexpr (std::is_same_v<T, DrawLine>) {
+                    DrawLineCommand(c);
+                }
+            },
+            command);
+    }
+    if (_clips.size() > 1 || _ignoredPops > 0) {
+        if (!_reportedUnbalanced) {
+            Log::Warning("Renderer: unbalanced clip push/pop in a frame's draw list (closed at the end)");
+            _reportedUnbalanced = true;
+        }
+    }
+    _ignoredPops = 0;
+    _clips.clear();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+// --- clipping ---
+
+void Renderer::PushClipRect(const Rect& rect) {
+    Rect px = _mapping.ToPixels(rect);
+    const ClipState& top = _clips.back();
+    int x0 = std::max(top.x, int(std::lround(px.x)));
+    int y0 = std::max(top.y, int(std::lround(px.y)));
+    int x1 = std::min(top.x + top.w, int(std::lround(px.x + px.width)));
+    int y1 = std::min(top.y + top.h, int(std::lround(px.y + px.height)));
+    _clips.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    ApplyClip();
+}
+
+void Renderer::PopClipRect() {
+    if (_clips.size() <= 1) {
+        ++_ignoredPops;
+        return;
+    }
+    _clips.pop_back();
+    ApplyClip();
+}
+
+void Renderer::ApplyClip() {
+    const ClipState& c = _clips.back();
+    // An empty clip draws nothing: commands are skipped rather than trusting
+    // a zero-sized SDL clip rectangle.
+    if (c.w <= 0 || c.h <= 0) return;
+    SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
+// --- quads and lines ---
+
+void Renderer::DrawQuadCommand(const DrawQuad& quad) {
+    if (quad.rect.width <= 0 || quad.rect.height <= 0 || quad.color.a <= 0) return;
+    ++_stats.quads;
+    SDL_Color color = ToSdl(quad.color);
+    const Rect px = _mapping.ToPixels(quad.rect);
+    const float radius = std::min({quad.cornerRadius * _mapping.scale, px.width / 2, px.height / 2});
+
+    if (quad.rotation == 0) {
+        // Upright: whole-pixel rectangles, so neighbouring quads tile exactly
+        // and the software renderer fills spans instead of triangles.
+        const int x0 = int(std::lround(px.x)), y0 = int(std::lround(px.y));
+        const int x1 = std::max(x0 + 1, int(std::lround(px.x + px.width)));
+        const int y1 = std::max(y0 + 1, int(std::lround(px.y + px.height)));
+        std::vector<SDL_Rect>& rects = _scratchRects;
+        rects.clear();
+        const int r = std::min(int(std::lround(radius)), std::min(x1 - x0, y1 - y0) / 2);
+        if (r <= 0) {
+            rects.push_back({x0, y0, x1 - x0, y1 - y0});
+        } else {
+            // Rounded: one row per pixel in the top and bottom bands, inset by the arc.
+            for (int row = 0; row < r; ++row) {
+                const float dy = float(r) - (float(row) + 0.5f);
+                const int inset = int(std::lround(float(r) - std::sqrt(std::max(0.0f, float(r * r) - dy * dy))));
+                const int width = (x1 - x0) - 2 * inset;
+                if (width <= 0) continue;
+                rects.push_back({x0 + inset, y0 + row, width, 1});
+                rects.push_back({x0 + inset, y1 - 1 - row, width, 1});
+            }
+            if (y1 - y0 > 2 * r) rects.push_back({x0, y0 + r, x1 - x0, (y1 - y0) - 2 * r});
+        }
+        // Opaque fills need no blending (much faster in software).
+        SDL_SetRenderDrawBlendMode(_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRects(_renderer, rects.data(), int(rects.size()));
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        return;
+    }
+
+    const Vector2 centre{px.x + quad.pivot.x * px.width, px.y + quad.pivot.y * px.height};
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    // Fan around the rectangle's middle.
+    vertices.push_back(Vertex(Rotate({px.x + px.width / 2, px.y + px.height / 2}, centre, quad.rotation), color));
+    if (radius < 0.5f) {
+        for (Vector2 p : {Vector2{px.x, px.y}, Vector2{px.x + px.width, px.y}, Vector2{px.x + px.width, px.y + px.height},
+                          Vector2{px.x, px.y + px.height}})
+            vertices.push_back(Vertex(Rotate(p, centre, quad.rotation), color));
+    } else {
+        const int segments = std::clamp(int(std::ceil(radius / 2)), 3, 16);
+        const float pi = std::numbers::pi_v<float>;
+        const std::array<Vector2, 4> centres{Vector2{px.x + radius, px.y + radius},
+                                             Vector2{px.x + px.width - radius, px.y + radius},
+                                             Vector2{px.x + px.width - radius, px.y + px.height - radius},
+                                             Vector2{px.x + radius, px.y + px.height - radius}};
+        // Corners clockwise on screen: top-left, top-right, bottom-right, bottom-left.
+        const std::array<float, 4> startAngles{pi, 1.5f * pi, 0, 0.5f * pi};
+        for (size_t corner = 0; corner < 4; ++corner)
+            for (int i = 0; i <= segments; ++i) {
+                float a = startAngles[corner] + (pi / 2) * float(i) / float(segments);
+                Vector2 p{centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a)};
+                vertices.push_back(Vertex(Rotate(p, centre, quad.rotation), color));
+            }
+    }
+    const int outline = int(vertices.size()) - 1;
+    for (int i = 0; i < outline; ++i) {
+        indices.push_back(0);
+        indices.push_back(1 + i);
+        indices.push_back(1 + (i + 1) % outline);
+    }
+    SDL_RenderGeometry(_renderer, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+}
+
+void Renderer::DrawLineCommand(const DrawLine& line) {
+    if (line.color.a <= 0 || line.thickness <= 0) return;
+    const Vector2 a = _mapping.ToPixels(line.from);
+    const Vector2 b = _mapping.ToPixels(line.to);
+    const float thickness = std::max(1.0f, line.thickness * _mapping.scale);
+    SDL_Color color = ToSdl(line.color);
+    ++_stats.lines;
+    if (a.y == b.y || a.x == b.x) {
+        // Underlines and rules: whole pixels, at least one thick.
+        int t = std::max(1, int(std::lround(thickness)));
+        SDL_Rect r;
+        if (a.y == b.y) {
+            int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
+            r = {x0, int(std::lround(a.y - thickness / 2)), std::max(1, x1 - x0), t};
+        } else {
+            int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
+            r = {int(std::lround(a.x - thickness / 2)), y0, t, std::max(1, y1 - y0)};
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(_renderer, &r);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const Vector2 n{-dy / length * thickness / 2, dx / length * thickness / 2};
+    std::array<SDL_Vertex, 4> v{Vertex(a + n, color), Vertex(b + n, color), Vertex(b - n, color), Vertex(a - n, color)};
+    const std::array<int, 6> indices{0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(_renderer, nullptr, v.data(), 4, indices.data(), 6);
+}
+
+// --- pictures ---
+
+SDL_Texture* Renderer::ImageTexture(const std::string& resource) {
+    auto it = _images.find(resource);
+    if (it != _images.end()) return it->second;
+    SDL_Texture* texture = nullptr;
+    auto path = Resources::Find(resource, {".png"});
+    if (!path) {
+        Log::Warning("Renderer: image \"" + resource + "\" not found in the built-in resources; not drawn");
+    } else if (SDL_Surface* surface = IMG_Load(path->string().c_str()); !surface) {
+        Log::Warning("Renderer: image \"" + resource + "\" cannot be read (" + IMG_GetError() + "); not drawn");
+    } else {
+        texture = SDL_CreateTextureFromSurface(_renderer, surface);
+        SDL_FreeSurface(surface);
+        if (!texture) {
+            Log::Warning("Renderer: image \"" + resource + "\" cannot be uploaded (" + SDL_GetError() + "); not drawn");
+        } else {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        }
+    }
+    _images.emplace(resource, texture);
+    return texture;
+}
+
+void Renderer::DrawImageCommand(const DrawImage& image) {
+    if (image.rect.width <= 0 || image.rect.height <= 0 || image.tint.a <= 0) return;
+    SDL_Texture* texture = ImageTexture(image.resource);
+    if (!texture) return;
+    ++_stats.images;
+    SDL_Color tint = ToSdl(image.tint);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    const Rect px = _mapping.ToPixels(image.rect);
+    SDL_FRect dst{px.x, px.y, px.width, px.height};
+    if (image.rotation == 0) {
+        SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
+    } else {
+        SDL_FPoint centre{image.pivot.x * px.width, image.pivot.y * px.height};
+        // SDL turns clockwise; the draw list's rotation is counter-clockwise.
+        SDL_RenderCopyExF(_renderer, texture, nullptr, &dst, -double(image.rotation), &centre, SDL_FLIP_NONE);
+    }
+}
+
+// --- glyphs ---
+
+SDL_Texture* Renderer::GlyphTexture(char32_t codepoint, int pixelSize, int* width, int* height, int* bearingX,
+                                    int* bearingY) {
+    const uint64_t key = (uint64_t(codepoint) << 16) | uint64_t(pixelSize);
+    auto it = _glyphs.find(key);
+    if (it == _glyphs.end()) {
+        if (_glyphs.size() >= kMaxCachedGlyphs) {
+            // Many sizes (a window resized a lot): start the cache afresh.
+            for (auto& [k, g] : _glyphs)
+                if (g.texture) SDL_DestroyTexture(g.texture);
+            _glyphs.clear();
+        }
+        GlyphEntry entry;
+        const GlyphBitmap& bitmap = _font->Rasterize(codepoint, pixelSize);
+        entry.width = bitmap.width;
+        entry.height = bitmap.height;
+        entry.bearingX = bitmap.bearingX;
+        entry.bearingY = bitmap.bearingY;
+        if (bitmap.width > 0 && bitmap.height > 0) {
+            std::vector<uint32_t> pixels(bitmap.alpha.size());
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint32_t(bitmap.alpha[i]) << 24) | 0x00FFFFFFu;
+            entry.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                              bitmap.width, bitmap.height);
+            if (entry.texture) {
+                SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), bitmap.width * 4);
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeNearest);
+            }
+        }
+        it = _glyphs.emplace(key, entry).first;
+    }
+    *width = it->second.width;
+    *height = it->second.height;
+    *bearingX = it->second.bearingX;
+    *bearingY = it->second.bearingY;
+    return it->second.texture;
+}
+
+void Renderer::DrawGlyphCommand(const DrawGlyph& glyph) {
+    if (glyph.color.a <= 0) return;
+    const int pixelSize = int(std::lround(glyph.pixelSize * _mapping.scale));
+    if (pixelSize < 1 || pixelSize > kMaxGlyphPixels) return;
+    int w = 0, h = 0, bx = 0, by = 0;
+    SDL_Texture* texture = GlyphTexture(glyph.codepoint, pixelSize, &w, &h, &bx, &by);
+    if (!texture) return;
+    ++_stats.glyphs;
+    // The pen sits on whole pixels, so every glyph keeps its hinted crispness.
+    const Vector2 pen = _mapping.ToPixels(glyph.baseline);
+    const int penX = int(std::lround(pen.x)), penY = int(std::lround(pen.y));
+    const int left = penX + bx, top = penY - by;
+    SDL_Color color = ToSdl(glyph.color);
+    if (glyph.style == FontStyle::Regular) {
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_Rect dst{left, top, w, h};
+        SDL_RenderCopy(_renderer, texture, nullptr, &dst);
+        return;
+    }
+    // Italic: slant about the baseline; each row moves right by its height above it.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const float topShift = ItalicShear * float(by);
+    const float bottomShift = ItalicShear * float(by - h);
+    std::array<SDL_Vertex, 4> v{
+        Vertex({float(left) + topShift, float(top)}, color, {0, 0}),
+        Vertex({float(left + w) + topShift, float(top)}, color, {1, 0}),
+        Vertex({float(left + w) + bottomShift, float(top + h)}, color, {1, 1}),
+        Vertex({float(left) + bottomShift, float(top + h)}, color, {0, 1}),
+    };
+    const std::array<int, 6> indices{0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(_renderer, texture, v.data(), 4, indices.data(), 6);
+}
+
+}  // namespace Vell::Engine

@@ -1,0 +1,198 @@
+#include "engine/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+#include "engine/render/InputTranslation.h"
+
+namespace Vell::Engine {
+
+namespace {
+constexpr const char* kNoDisplay = "No display available: run with --headless, or under xvfb-run";
+
+// SDL falls back to its invisible drivers when nothing else starts; a window
+// there would show nothing. They count only when asked for by name
+// (SDL_VIDEODRIVER), as tests do.
+bool HasRealDisplay() {
+    if (SDL_GetNumVideoDisplays() < 1) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return requested && SDL_strcasecmp(requested, driver) == 0;
+}
+
+// True when an OpenGL renderer runs on a CPU rasteriser (Mesa's llvmpipe
+// under Xvfb or in a VM): SDL's own software renderer costs far less there.
+bool IsSoftwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+    if (!name) return false;
+    const std::string renderer_name = name;
+    return renderer_name.find("llvmpipe") != std::string::npos || renderer_name.find("softpipe") != std::string::npos ||
+           renderer_name.find("Software Rasterizer") != std::string::npos;
+}
+}  // namespace
+
+Window::Window() = default;
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowOptions& options) {
+    if (_window) return true;
+    // Nothing to connect to: say so before SDL tries its drivers (some print
+    // their own complaints to stderr).
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        Log::Error(kNoDisplay);
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string(kNoDisplay) + " (" + SDL_GetError() + ")");
+        return false;
+    }
+    _videoStarted = true;
+    if (!HasRealDisplay()) {
+        Log::Error(kNoDisplay);
+        Close();
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(1, options.width), std::max(1, options.height), flags);
+    if (!_window) {
+        Log::Error(std::string("Window: cannot open a window: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    // No vsync: the loop paces itself (FramePacer), display or not.
+    if (!options.software) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (_sdlRenderer && IsSoftwareOpenGl(_sdlRenderer)) {
+        SDL_DestroyRenderer(_sdlRenderer);
+        _sdlRenderer = nullptr;
+    }
+    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_sdlRenderer) {
+        Log::Error(std::string("Window: cannot start a renderer: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(_sdlRenderer, &info);
+    Log::Info(std::string("Window: ") + std::to_string(options.width) + " x " + std::to_string(options.height) +
+              ", renderer " + (info.name ? info.name : "?"));
+    SDL_SetWindowMinimumSize(_window, 150, 267);
+    _renderer = std::make_unique<Renderer>(_sdlRenderer);
+    SDL_StartTextInput();
+    _dirty = true;
+    _hasShown = false;
+    _framesDrawn = _framesSkipped = 0;
+    return true;
+}
+
+void Window::Close() {
+    if (_window) SDL_StopTextInput();
+    _renderer.reset();  // its textures belong to the SDL renderer
+    if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
+    _sdlRenderer = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    _videoStarted = false;
+}
+
+void Window::PollEvents(std::vector<InputEvent>& events) {
+    if (!_window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: {
+                        InputEvent quit;
+                        quit.type = InputEventType::Quit;
+                        events.push_back(quit);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        _dirty = true;
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                _dirty = true;
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // Textures are gone with the device.
+                if (_renderer) _renderer->DropCaches();
+                _dirty = true;
+                break;
+            default:
+                if (auto translated = TranslateEvent(event)) events.push_back(std::move(*translated));
+                break;
+        }
+    }
+}
+
+void Window::Present(const DrawList& list) {
+    if (!_renderer) return;
+    if (!_dirty && !_alwaysRedraw && _hasShown && list == _shown) {
+        ++_framesSkipped;
+        return;
+    }
+    _renderer->Render(list);
+    SDL_RenderPresent(_sdlRenderer);
+    _shown = list;
+    _hasShown = true;
+    _dirty = false;
+    ++_framesDrawn;
+}
+
+PixelImage Window::Capture() {
+    if (!_renderer || !_hasShown) return {};
+    // The back buffer is undefined after a present: draw the frame again and
+    // read it before it is shown.
+    _renderer->Render(_shown);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
+    PixelImage image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(size_t(w) * size_t(h) * 4);
+    if (w <= 0 || h <= 0 || SDL_RenderReadPixels(_sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0) {
+        Log::Error(std::string("Screenshot: cannot read the window's pixels: ") + SDL_GetError());
+        return {};
+    }
+    SDL_RenderPresent(_sdlRenderer);
+    return image;
+}
+
+int Window::Width() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GetWindowSize(_window, &w, &h);
+    return w;
+}
+
+int Window::Height() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GetWindowSize(_window, &w, &h);
+    return h;
+}
+
+CanvasMapping Window::PointerMapping() const {
+    return CanvasMapping::Fit(float(Width()), float(Height()), _renderer ? _renderer->CanvasSize() : CanvasReferenceSize);
+}
+
+}  // namespace Vell::Engine

@@ -1,0 +1,76 @@
+#pragma once
+// The learner's window: an SDL2 window (portrait, resizable) with its
+// renderer, and the platform's event pump. Pointer events are in window
+// pixels; PointerMapping maps them to canvas units.
+//
+// Where no display is available, Open logs one line saying how to run
+// instead ("No display available: run with --headless, or under xvfb-run")
+// and returns false.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/InputEvent.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace Vell::Engine {
+
+struct WindowOptions {
+    std::string title = "Vell";
+    int width = 450;
+    int height = 800;
+    bool resizable = true;
+    // Use SDL's software renderer even when an accelerated one exists.
+    bool software = false;
+};
+
+class Window : public RenderTarget {
+public:
+    Window();
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Open(const WindowOptions& options = {});
+    bool IsOpen() const { return _window != nullptr; }
+    void Close();
+
+    // Pumps SDL's queue; appends the input events (Quit when the window is
+    // closed). Resizes and exposures are handled here.
+    void PollEvents(std::vector<InputEvent>& events);
+
+    // Renders and shows the frame. An unchanged frame is not drawn again
+    // unless the window was resized, exposed or its renderer reset, so an
+    // idle window costs next to nothing.
+    void Present(const DrawList& list) override;
+    // Draws every frame, changed or not (for measuring the cost of a redraw).
+    void SetAlwaysRedraw(bool value) { _alwaysRedraw = value; }
+    PixelImage Capture() override;
+    Renderer& GetRenderer() override { return *_renderer; }
+    CanvasMapping PointerMapping() const override;
+
+    // Window size in pixels (pointer coordinates).
+    int Width() const;
+    int Height() const;
+    // Frames actually drawn and frames skipped as unchanged since Open.
+    long FramesDrawn() const { return _framesDrawn; }
+    long FramesSkipped() const { return _framesSkipped; }
+
+private:
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _sdlRenderer = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    bool _videoStarted = false;
+    DrawList _shown;
+    bool _hasShown = false;
+    bool _dirty = true;
+    bool _alwaysRedraw = false;
+    long _framesDrawn = 0;
+    long _framesSkipped = 0;
+};
+
+}  // namespace Vell::Engine
