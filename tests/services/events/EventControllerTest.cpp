@@ -229,6 +229,9 @@ struct PathCase {
     std::string expected;
 };
 
+// Readable test names: "Play: Audio/SFX/AudioFX_ID1".
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.eventKind << ": " << c.stored; }
+
 class AudioPathRule : public ::testing::TestWithParam<PathCase> {};
 
 static std::string ReadBack(const PathCase& c) {
