@@ -3,6 +3,8 @@
 #include "AudioServiceFixture.h"
 #include "engine/media/playback/AudioDecoder.h"
 #include "engine/media/playback/SoundPool.h"
+#include "engine/core/ComponentRegistry.h"
+#include "services/audio/AudioComponents.h"
 #include "services/audio/AudioEngineDesktopTest.h"
 #include "services/audio/AudioEngineNone.h"
 
@@ -361,6 +363,20 @@ TEST_F(LoggingEngineTest, WithoutAnAudioSystemPlaysAreSkipped) {
     EXPECT_EQ(Play(Line(1)), 0.0f);
     EXPECT_TRUE(log.Contains("Audio playback error - skip this file"));
     EXPECT_TRUE(StepUntilFinished(1, 1.1));
+}
+
+// A scene's "AudioController" gets the engine kind the program's setting chose.
+TEST_F(LoggingEngineTest, SceneComponentUsesTheDefaultEngineKind) {
+    RegisterAudioComponents();
+    RegisterAudioComponents();  // a second registration is harmless
+    const auto* type = Engine::ComponentRegistry::Instance().Find("AudioController");
+    ASSERT_NE(type, nullptr);
+    AudioController::SetDefaultEngineKind(AudioEngineKind::DesktopTest);
+    auto component = type->Create();
+    AudioController::SetDefaultEngineKind(AudioEngineKind::Native);
+    auto* made = dynamic_cast<AudioController*>(component.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->EngineKind(), AudioEngineKind::DesktopTest);
 }
 
 TEST(AudioEngineKind, ParsesTheSettingValues) {

@@ -376,8 +376,8 @@ bool AudioDecoder::SeekFrames(int64_t target) {
 std::string AudioDecoder::CheckDecodedLength(int64_t decodedFrames) const {
     if (decodedFrames <= 0) return "no audio samples";
     if (_impl->durationFrames >= 0 && decodedFrames + kTruncationToleranceFrames < _impl->durationFrames) {
-        return "truncated: " + std::to_string(FramesToMs(decodedFrames)) + " ms of " + std::to_string(DurationMs()) +
-               " ms decode";
+        return "truncated: only " + std::to_string(FramesToMs(decodedFrames)) + " ms of " +
+               std::to_string(DurationMs()) + " ms decode";
     }
     return {};
 }
