@@ -2,6 +2,7 @@
 
 #include "challenge/ConversationReader.h"
 #include "challenge/DialogueSpeaker.h"
+#include "challenge/MoodController.h"
 #include "engine/core/ComponentRegistry.h"
 
 namespace Vell::ChallengeUtility {
@@ -24,6 +25,19 @@ void RegisterChallengeComponents() {
         .Field("onConversationFinished", &ConversationReader::_onConversationFinished)
         .Method("NextDialogue", &ConversationReader::NextDialogue)
         .Method("ResetDialougeReader", &ConversationReader::ResetDialougeReader);
+
+    registry.Register<MoodController>("MoodController")
+        .Field("moodMeter", &MoodController::_moodMeter)
+        .Field("minMood", &MoodController::_minMood)
+        .Field("maxMood", &MoodController::_maxMood)
+        .Field("highColor", &MoodController::_highColor)
+        .Field("midColor", &MoodController::_midColor)
+        .Field("lowColor", &MoodController::_lowColor)
+        .Field("onLowMood", &MoodController::_onLowMood)
+        .Field("onValueChanged", &MoodController::_onValueChanged)
+        .Field("onValueChangedNormalised", &MoodController::_onValueChangedNormalised)
+        .Method("UpdateMood", &MoodController::UpdateMood)
+        .Method("AddToMood", &MoodController::AddToMood);
 }
 
 }  // namespace Vell::ChallengeUtility

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "challenge/ChallengeComponents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "services/events/Events.h"
@@ -140,12 +142,50 @@ private:
     Engine::Rx::DisposeBag _subscriptions;
 };
 
+// Gives a component field values the way a scene file does, by their scene
+// names; object paths are looked up in the world ("Canvas/Bubble").
+class SceneFieldWriter : public Engine::FieldReadContext {
+public:
+    explicit SceneFieldWriter(Engine::World& world, std::string where = "test") : _world(world), _where(std::move(where)) {}
+    std::string Where() const override { return _where; }
+    void Defer(std::function<void(FieldReadContext&)> fixup) override { fixup(*this); }
+    Engine::GameObject* ResolveObject(const std::string& path) const override {
+        const auto slash = path.find('/');
+        Engine::GameObject* root = _world.Find(path.substr(0, slash), true);
+        if (!root || slash == std::string::npos) return root;
+        return root->FindChild(path.substr(slash + 1));
+    }
+    std::unique_ptr<FieldReadContext> Child(const std::string& segment) override {
+        return std::make_unique<SceneFieldWriter>(_world, _where + segment);
+    }
+    bool ResourceExists(const std::string&) const override { return true; }
+
+    void Write(Engine::Component& component, const Engine::Json& fields) {
+        const auto* info = Engine::ComponentRegistry::Instance().FindByType(typeid(component));
+        ASSERT_NE(info, nullptr) << "component type not registered";
+        for (auto& [name, value] : fields.items()) {
+            const auto* field = info->FindField(name);
+            ASSERT_NE(field, nullptr) << "no scene field " << name;
+            SceneFieldWriter child(_world, _where + "/" + name);
+            field->read(component, value, child);
+        }
+    }
+
+private:
+    Engine::World& _world;
+    std::string _where;
+};
+
 // A world with the bus registered and the challenge components registered.
 class ChallengeWorld : public ::testing::Test {
 protected:
     ChallengeWorld() {
         bus.Register();
         ChallengeUtility::RegisterChallengeComponents();
+    }
+
+    void SetFields(Engine::Component& component, const Engine::Json& fields) {
+        SceneFieldWriter(world).Write(component, fields);
     }
 
     void StepSeconds(double seconds) {
