@@ -6,7 +6,8 @@
 
 namespace Vell::Engine {
 
-HeadlessTarget::HeadlessTarget(int width, int height) : _width(width), _height(height) {
+HeadlessTarget::HeadlessTarget(int width, int height)
+    : _width(width), _height(height), _renderer(std::make_unique<Renderer>(nullptr)) {
     if (width <= 0 || height <= 0) {
         Log::Error("Headless renderer: invalid size " + std::to_string(width) + " x " + std::to_string(height));
         return;
@@ -29,7 +30,7 @@ HeadlessTarget::~HeadlessTarget() {
 }
 
 void HeadlessTarget::Present(const DrawList& list) {
-    if (!_renderer) return;
+    if (!_sdlRenderer) return;
     _renderer->Render(list);
     // Draw calls are batched; flushing puts them into the surface.
     SDL_RenderFlush(_sdlRenderer);
@@ -42,7 +43,7 @@ PixelImage HeadlessTarget::Capture() {
 }
 
 CanvasMapping HeadlessTarget::PointerMapping() const {
-    return CanvasMapping::Fit(float(_width), float(_height), _renderer ? _renderer->CanvasSize() : CanvasReferenceSize);
+    return CanvasMapping::Fit(float(_width), float(_height), _renderer->CanvasSize());
 }
 
 }  // namespace Vell::Engine

@@ -20,8 +20,8 @@ public:
     HeadlessTarget& operator=(const HeadlessTarget&) = delete;
 
     // False when SDL could not make the surface or renderer (logged); drawing
-    // then does nothing.
-    bool IsValid() const { return _renderer != nullptr; }
+    // then does nothing and Capture is empty.
+    bool IsValid() const { return _sdlRenderer != nullptr; }
     int Width() const { return _width; }
     int Height() const { return _height; }
 

@@ -35,6 +35,22 @@ SDL_Vertex Vertex(Vector2 p, SDL_Color color, Vector2 uv = {}) {
     return SDL_Vertex{SDL_FPoint{p.x, p.y}, color, SDL_FPoint{uv.x, uv.y}};
 }
 
+// Commands far outside any screen, or with NaN or infinite values, are skipped:
+// they cannot show anything and would overflow whole-pixel arithmetic.
+constexpr float kMaxCoordinate = 1e6f;
+bool Sane(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
+bool Sane(Vector2 v) { return Sane(v.x) && Sane(v.y); }
+bool Sane(const Rect& r) { return Sane(r.x) && Sane(r.y) && Sane(r.width) && Sane(r.height); }
+bool Sane(const Color& c) { return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a); }
+bool Sane(const DrawQuad& q) { return Sane(q.rect) && Sane(q.color) && Sane(q.cornerRadius) && Sane(q.rotation) && Sane(q.pivot); }
+bool Sane(const DrawImage& i) { return Sane(i.rect) && Sane(i.tint) && Sane(i.rotation) && Sane(i.pivot); }
+bool Sane(const DrawGlyph& g) { return Sane(g.baseline) && Sane(g.color) && Sane(g.pixelSize); }
+bool Sane(const DrawLine& l) { return Sane(l.from) && Sane(l.to) && Sane(l.thickness) && Sane(l.color); }
+bool Sane(const PushClip& c) { return Sane(c.rect); }
+bool Sane(const PopClip&) { return true; }
+
+int Px(float v) { return int(std::lround(v)); }
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, Vector2 canvasSize, Font* font)
@@ -70,12 +86,13 @@ void Renderer::Render(const DrawList& list) {
 
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+    _outputArea = double(outW) * double(outH);
     Rect canvas = _mapping.CanvasPixels();
     ClipState base;
-    base.x = std::max(0, int(std::lround(canvas.x)));
-    base.y = std::max(0, int(std::lround(canvas.y)));
-    base.w = std::min(outW, int(std::lround(canvas.x + canvas.width))) - base.x;
-    base.h = std::min(outH, int(std::lround(canvas.y + canvas.height))) - base.y;
+    base.x = std::max(0, Px(canvas.x));
+    base.y = std::max(0, Px(canvas.y));
+    base.w = std::min(outW, Px(canvas.x + canvas.width)) - base.x;
+    base.h = std::min(outH, Px(canvas.y + canvas.height)) - base.y;
     _clips.push_back(base);
 
     SDL_Color background = ToSdl(_backgroundColor);
@@ -91,7 +108,15 @@ void Renderer::Render(const DrawList& list) {
         std::visit(
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, PushClip>) {
+                if (!Sane(c)) {
+                    // A clip that cannot be placed hides what it encloses.
+                    if constexpr (std::is_same_v<T, PushClip>) _clips.push_back({0, 0, 0, 0});
+                    ++_stats.skipped;
+                    if (!_reportedInsane) {
+                        Log::Warning("Renderer: skipped a draw command with non-finite or out-of-range values");
+                        _reportedInsane = true;
+                    }
+                } else if constexpr (std::is_same_v<T, PushClip>) {
                     PushClipRect(c.rect);
                 } else if constexpr (std::is_same_v<T, PopClip>) {
                     PopClipRect();
@@ -125,10 +150,10 @@ void Renderer::Render(const DrawList& list) {
 void Renderer::PushClipRect(const Rect& rect) {
     Rect px = _mapping.ToPixels(rect);
     const ClipState& top = _clips.back();
-    int x0 = std::max(top.x, int(std::lround(px.x)));
-    int y0 = std::max(top.y, int(std::lround(px.y)));
-    int x1 = std::min(top.x + top.w, int(std::lround(px.x + px.width)));
-    int y1 = std::min(top.y + top.h, int(std::lround(px.y + px.height)));
+    int x0 = std::max(top.x, Px(px.x));
+    int y0 = std::max(top.y, Px(px.y));
+    int x1 = std::min(top.x + top.w, Px(px.x + px.width));
+    int y1 = std::min(top.y + top.h, Px(px.y + px.height));
     _clips.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
     ApplyClip();
 }
@@ -163,23 +188,32 @@ void Renderer::DrawQuadCommand(const DrawQuad& quad) {
     if (quad.rotation == 0) {
         // Upright: whole-pixel rectangles, so neighbouring quads tile exactly
         // and the software renderer fills spans instead of triangles.
-        const int x0 = int(std::lround(px.x)), y0 = int(std::lround(px.y));
-        const int x1 = std::max(x0 + 1, int(std::lround(px.x + px.width)));
-        const int y1 = std::max(y0 + 1, int(std::lround(px.y + px.height)));
+        const int x0 = Px(px.x), y0 = Px(px.y);
+        const int x1 = std::max(x0 + 1, Px(px.x + px.width));
+        const int y1 = std::max(y0 + 1, Px(px.y + px.height));
         std::vector<SDL_Rect>& rects = _scratchRects;
         rects.clear();
-        const int r = std::min(int(std::lround(radius)), std::min(x1 - x0, y1 - y0) / 2);
+        const int r = std::min(Px(radius), std::min(x1 - x0, y1 - y0) / 2);
         if (r <= 0) {
             rects.push_back({x0, y0, x1 - x0, y1 - y0});
         } else {
             // Rounded: one row per pixel in the top and bottom bands, inset by the arc.
-            for (int row = 0; row < r; ++row) {
+            // Only rows inside the current clip are made (a huge rectangle
+            // costs no more than the screen).
+            const ClipState& clip = _clips.back();
+            auto inset = [r](int row) {
                 const float dy = float(r) - (float(row) + 0.5f);
-                const int inset = int(std::lround(float(r) - std::sqrt(std::max(0.0f, float(r * r) - dy * dy))));
-                const int width = (x1 - x0) - 2 * inset;
-                if (width <= 0) continue;
-                rects.push_back({x0 + inset, y0 + row, width, 1});
-                rects.push_back({x0 + inset, y1 - 1 - row, width, 1});
+                return Px(float(r) - std::sqrt(std::max(0.0f, float(r) * float(r) - dy * dy)));
+            };
+            const int topFirst = std::max(0, clip.y - y0), topEnd = std::min(r, clip.y + clip.h - y0);
+            for (int row = topFirst; row < topEnd; ++row) {
+                const int in = inset(row);
+                if ((x1 - x0) - 2 * in > 0) rects.push_back({x0 + in, y0 + row, (x1 - x0) - 2 * in, 1});
+            }
+            const int bottomFirst = std::max(0, y1 - clip.y - clip.h), bottomEnd = std::min(r, y1 - clip.y);
+            for (int row = bottomFirst; row < bottomEnd; ++row) {
+                const int in = inset(row);
+                if ((x1 - x0) - 2 * in > 0) rects.push_back({x0 + in, y1 - 1 - row, (x1 - x0) - 2 * in, 1});
             }
             if (y1 - y0 > 2 * r) rects.push_back({x0, y0 + r, x1 - x0, (y1 - y0) - 2 * r});
         }
@@ -234,14 +268,14 @@ void Renderer::DrawLineCommand(const DrawLine& line) {
     ++_stats.lines;
     if (a.y == b.y || a.x == b.x) {
         // Underlines and rules: whole pixels, at least one thick.
-        int t = std::max(1, int(std::lround(thickness)));
+        int t = std::max(1, Px(thickness));
         SDL_Rect r;
         if (a.y == b.y) {
-            int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
-            r = {x0, int(std::lround(a.y - thickness / 2)), std::max(1, x1 - x0), t};
+            int x0 = Px(std::min(a.x, b.x)), x1 = Px(std::max(a.x, b.x));
+            r = {x0, Px(a.y - thickness / 2), std::max(1, x1 - x0), t};
         } else {
-            int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
-            r = {int(std::lround(a.x - thickness / 2)), y0, t, std::max(1, y1 - y0)};
+            int y0 = Px(std::min(a.y, b.y)), y1 = Px(std::max(a.y, b.y));
+            r = {Px(a.x - thickness / 2), y0, t, std::max(1, y1 - y0)};
         }
         SDL_SetRenderDrawBlendMode(_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
@@ -286,11 +320,17 @@ void Renderer::DrawImageCommand(const DrawImage& image) {
     if (image.rect.width <= 0 || image.rect.height <= 0 || image.tint.a <= 0) return;
     SDL_Texture* texture = ImageTexture(image.resource);
     if (!texture) return;
+    const Rect px = _mapping.ToPixels(image.rect);
+    if (image.rotation != 0 && double(px.width) * double(px.height) > 16 * _outputArea) {
+        // Turned pictures are drawn whole (in software: a turned copy of
+        // their full size); one many times the screen is not worth it.
+        ++_stats.skipped;
+        return;
+    }
     ++_stats.images;
     SDL_Color tint = ToSdl(image.tint);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
-    const Rect px = _mapping.ToPixels(image.rect);
     SDL_FRect dst{px.x, px.y, px.width, px.height};
     if (image.rotation == 0) {
         SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
@@ -342,7 +382,7 @@ SDL_Texture* Renderer::GlyphTexture(char32_t codepoint, int pixelSize, int* widt
 
 void Renderer::DrawGlyphCommand(const DrawGlyph& glyph) {
     if (glyph.color.a <= 0) return;
-    const int pixelSize = int(std::lround(glyph.pixelSize * _mapping.scale));
+    const int pixelSize = Px(glyph.pixelSize * _mapping.scale);
     if (pixelSize < 1 || pixelSize > kMaxGlyphPixels) return;
     int w = 0, h = 0, bx = 0, by = 0;
     SDL_Texture* texture = GlyphTexture(glyph.codepoint, pixelSize, &w, &h, &bx, &by);
@@ -350,7 +390,7 @@ void Renderer::DrawGlyphCommand(const DrawGlyph& glyph) {
     ++_stats.glyphs;
     // The pen sits on whole pixels, so every glyph keeps its hinted crispness.
     const Vector2 pen = _mapping.ToPixels(glyph.baseline);
-    const int penX = int(std::lround(pen.x)), penY = int(std::lround(pen.y));
+    const int penX = Px(pen.x), penY = Px(pen.y);
     const int left = penX + bx, top = penY - by;
     SDL_Color color = ToSdl(glyph.color);
     if (glyph.style == FontStyle::Regular) {

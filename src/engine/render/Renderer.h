@@ -80,9 +80,11 @@ private:
     Color _barColor = Color::Black();
     Color _backgroundColor = Color::Black();
     CanvasMapping _mapping;
+    double _outputArea = 0;
     std::vector<ClipState> _clips;
     int _ignoredPops = 0;
     bool _reportedUnbalanced = false;
+    bool _reportedInsane = false;
     FrameStats _stats;
 
     struct GlyphEntry {

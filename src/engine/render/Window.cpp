@@ -42,7 +42,9 @@ bool IsSoftwareOpenGl(SDL_Renderer* renderer) {
 }
 }  // namespace
 
-Window::Window() = default;
+// A renderer without an SDL renderer draws nothing: GetRenderer is safe
+// before Open and after Close.
+Window::Window() : _renderer(std::make_unique<Renderer>(nullptr)) {}
 
 Window::~Window() { Close(); }
 
@@ -78,7 +80,12 @@ bool Window::Open(const WindowOptions& options) {
         SDL_DestroyRenderer(_sdlRenderer);
         _sdlRenderer = nullptr;
     }
-    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_sdlRenderer) {
+        // The software renderer writes the window's own framebuffer, not a
+        // texture of another (GL) renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!_sdlRenderer) {
         Log::Error(std::string("Window: cannot start a renderer: ") + SDL_GetError());
         Close();
@@ -99,7 +106,7 @@ bool Window::Open(const WindowOptions& options) {
 
 void Window::Close() {
     if (_window) SDL_StopTextInput();
-    _renderer.reset();  // its textures belong to the SDL renderer
+    _renderer = std::make_unique<Renderer>(nullptr);  // drops textures of the SDL renderer
     if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
     _sdlRenderer = nullptr;
     if (_window) SDL_DestroyWindow(_window);
@@ -136,7 +143,7 @@ void Window::PollEvents(std::vector<InputEvent>& events) {
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 // Textures are gone with the device.
-                if (_renderer) _renderer->DropCaches();
+                _renderer->DropCaches();
                 _dirty = true;
                 break;
             default:
@@ -147,7 +154,7 @@ void Window::PollEvents(std::vector<InputEvent>& events) {
 }
 
 void Window::Present(const DrawList& list) {
-    if (!_renderer) return;
+    if (!_sdlRenderer) return;
     if (!_dirty && !_alwaysRedraw && _hasShown && list == _shown) {
         ++_framesSkipped;
         return;
@@ -161,7 +168,7 @@ void Window::Present(const DrawList& list) {
 }
 
 PixelImage Window::Capture() {
-    if (!_renderer || !_hasShown) return {};
+    if (!_sdlRenderer || !_hasShown) return {};
     // The back buffer is undefined after a present: draw the frame again and
     // read it before it is shown.
     _renderer->Render(_shown);
@@ -192,7 +199,7 @@ int Window::Height() const {
 }
 
 CanvasMapping Window::PointerMapping() const {
-    return CanvasMapping::Fit(float(Width()), float(Height()), _renderer ? _renderer->CanvasSize() : CanvasReferenceSize);
+    return CanvasMapping::Fit(float(Width()), float(Height()), _renderer->CanvasSize());
 }
 
 }  // namespace Vell::Engine

@@ -4,7 +4,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "RenderTestSupport.h"
 #include "engine/render/Font.h"
@@ -221,6 +222,38 @@ TEST_F(RendererTest, MissingOrBrokenPicturesDrawNothingAndAreReportedOnce) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "Images/DoesNotExist"), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Images/Broken"), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "../outside/Badge"), 1);
+}
+
+TEST_F(RendererTest, ValuesOutOfRangeAreSkippedAndHugeShapesStayCheap) {
+    LogCapture log;
+    DrawList list;
+    list.Add(DrawQuad{{NAN, 0, 100, 100}, Color::White()});
+    list.Add(DrawGlyph{U'A', INFINITY, FontStyle::Regular, {10, 10}, Color::White()});
+    list.Add(DrawLine{{0, 0}, {1e30f, 0}, 2, Color::White()});
+    list.Add(PushClip{{0, NAN, 10, 10}});  // hides what it encloses
+    list.Add(DrawQuad{{0, 0, 750, 1334}, Hex("#00FF00")});
+    list.Add(PopClip{});
+    // A rounded rectangle far larger than the screen: only the visible rows are filled.
+    list.Add(DrawQuad{{-400000, -400000, 800000, 800000}, Hex("#FF0000"), 300000});
+    list.Add(DrawImage{"Images/Needle", {-400000, -400000, 800000, 800000}, Color::White(), 30});
+    PixelImage frame = Draw(list);
+    EXPECT_TRUE(Near(frame.At(375, 667), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(frame.At(1, 1), {255, 0, 0, 255}));
+    EXPECT_EQ(_target.GetRenderer().LastFrame().skipped, 6);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "out-of-range"), 1);
+}
+
+TEST(HeadlessTargetTest, AnInvalidSizeGivesATargetThatDrawsNothing) {
+    LogCapture log;
+    HeadlessTarget target(0, 100);
+    EXPECT_FALSE(target.IsValid());
+    EXPECT_EQ(log.Count(LogLevel::Error, "invalid size"), 1);
+    DrawList list;
+    list.Add(DrawQuad{{0, 0, 10, 10}, Color::White()});
+    target.Present(list);
+    target.GetRenderer().DropCaches();
+    EXPECT_TRUE(target.Capture().Empty());
+    EXPECT_FALSE(target.Screenshot(std::filesystem::path(::testing::TempDir()) / "never.png"));
 }
 
 TEST_F(RendererTest, TheCanvasIsLetterboxedInAWideOutput) {
