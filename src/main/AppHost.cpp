@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/media/playback/AudioSystem.h"
 #include "engine/storage/Resources.h"
 #include "main/ComponentRegistration.h"
 #include "main/ScriptDriver.h"
@@ -35,6 +36,8 @@ std::vector<std::string> ReadSceneList() {
 AppHost::AppHost(ProgramOptions options) : _options(std::move(options)) {}
 
 AppHost::~AppHost() {
+    if (Engine::AudioSystem::Current() == _audio.get()) Engine::AudioSystem::SetCurrent(nullptr);
+    _audio.reset();
     if (Engine::World::Current() == _world.get()) Engine::World::SetCurrent(nullptr);
     _world.reset();
     Engine::Log::CloseFile();
@@ -54,6 +57,12 @@ bool AppHost::SetUp(std::string& error) {
     _world = std::make_unique<Engine::World>();
     Engine::World::SetCurrent(_world.get());
     _world->SetSceneList(ReadSceneList());
+
+    // Audio: a virtual output that consumes audio as game time passes when
+    // headless, else the sound device (or SDL's silent driver when none opens).
+    _audio = std::make_unique<Engine::AudioSystem>(_world->Messages(), _options.headless);
+    Engine::AudioSystem::SetCurrent(_audio.get());
+    _world->AddSystem(Engine::FramePhase::Input, [this] { _audio->Advance(_world->Clock().UnscaledDeltaTime()); });
 
     std::string scene = _options.scene;
     if (scene.empty()) {

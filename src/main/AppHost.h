@@ -9,6 +9,7 @@
 
 namespace Vell::Engine {
 class World;
+class AudioSystem;
 }
 
 namespace Vell::Program {
@@ -35,6 +36,7 @@ private:
     ProgramOptions _options;
     LogHistory _logHistory;  // first, so it sees every line
     std::unique_ptr<Engine::World> _world;
+    std::unique_ptr<Engine::AudioSystem> _audio;  // goes before the world
 };
 
 }  // namespace Vell::Program

@@ -1,7 +1,9 @@
 #include "main/ComponentRegistration.h"
 
+#include "services/audio/AudioComponents.h"
+
 namespace Vell::Program {
 
-void RegisterAllComponents() {}
+void RegisterAllComponents() { Controllers::RegisterAudioComponents(); }
 
 }  // namespace Vell::Program
