@@ -1,0 +1,115 @@
+#pragma once
+// A store with the app's reducers and thunk middleware that also records the
+// class of every plain action that reaches the reducers, and log capture.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "store/App.h"
+#include "store/Store.h"
+
+namespace Vell::Testing {
+
+class Lines {
+public:
+    Lines() {
+        _id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
+            std::lock_guard lock(_mutex);
+            _lines.push_back({level, std::string(line)});
+        });
+    }
+    ~Lines() { Engine::Log::RemoveObserver(_id); }
+    bool Has(const std::string& text) const {
+        return Count(text) > 0;
+    }
+    bool HasExactly(Engine::LogLevel level, const std::string& text) const {
+        std::lock_guard lock(_mutex);
+        for (const auto& line : _lines)
+            if (line.level == level && line.text == text) return true;
+        return false;
+    }
+    int Count(const std::string& text) const {
+        std::lock_guard lock(_mutex);
+        int count = 0;
+        for (const auto& line : _lines)
+            if (line.text.find(text) != std::string::npos) ++count;
+        return count;
+    }
+
+private:
+    struct Line {
+        Engine::LogLevel level;
+        std::string text;
+    };
+    mutable std::mutex _mutex;
+    std::vector<Line> _lines;
+    int _id = 0;
+};
+
+class ThunkHarness {
+public:
+    explicit ThunkHarness(Vell::Store::ChallengeTable challenges = {}, DataContainers::UserData user = {}) {
+        Vell::Store::State state;
+        state.Challenges = std::move(challenges);
+        state.UserData = std::move(user);
+        Redux::Middleware<Vell::Store::State> recorder = [this](Redux::IStore<Vell::Store::State>&) {
+            return [this](Redux::Dispatcher next) -> Redux::Dispatcher {
+                return [this, next](Redux::ActionPtr action) {
+                    if (action) Dispatched.emplace_back(typeid(*action));
+                    return next(std::move(action));
+                };
+            };
+        };
+        Redux::Middleware<Vell::Store::State> thunk = [](Redux::IStore<Vell::Store::State>& store) {
+            return Redux::Thunk::Middleware(store);
+        };
+        _store = std::make_unique<Redux::Store<Vell::Store::State>>(
+            [this](Vell::Store::State& previous, const Redux::IAction* action) -> Vell::Store::State& {
+                return _app.CombineReducers(previous, action);
+            },
+            std::move(state), std::vector{recorder, thunk});
+        _subscription = _store->Subscribe([this](const Vell::Store::State&) { ++Notifications; });
+        Notifications = 0;
+    }
+
+    void Dispatch(Redux::ActionPtr action) { _store->Dispatch(std::move(action)); }
+    Vell::Store::State& State() { return _store->GetState(); }
+
+    template <class... A>
+    bool SawExactly() const {
+        const std::vector<std::type_index> expected{typeid(A)...};
+        return Dispatched == expected;
+    }
+    void Clear() {
+        Dispatched.clear();
+        Notifications = 0;
+    }
+
+    std::vector<std::type_index> Dispatched;
+    int Notifications = 0;
+
+private:
+    Vell::Store::App _app;
+    std::unique_ptr<Redux::Store<Vell::Store::State>> _store;
+    Engine::Rx::Subscription _subscription;
+};
+
+// A catalogue from (id, episode, levels) triples; scene "Scene<id>".
+struct ChallengeSpec {
+    int id;
+    const char* episode;
+    int levels;
+};
+inline Vell::Store::ChallengeTable Catalogue(std::initializer_list<ChallengeSpec> specs) {
+    Vell::Store::ChallengeTable table;
+    for (const auto& s : specs) {
+        table.Add(s.id, DataContainers::Challenge(s.id, "Challenge " + std::to_string(s.id), s.episode,
+                                                  "Scene" + std::to_string(s.id), s.levels));
+    }
+    return table;
+}
+
+}  // namespace Vell::Testing
