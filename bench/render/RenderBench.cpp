@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
 
     std::printf("render_frame_ms %.3f ms\n", frameMs);
     if (idleLines.empty()) {
-        std::printf("idle_cpu_percent unavailable: %s\n", reason.c_str());
+        std::printf("idle window not measured: %s\n", reason.c_str());
         std::printf("idle_cpu_percent unavailable %%\n");
     }
     for (const std::string& line : idleLines) std::fputs(line.c_str(), stdout);

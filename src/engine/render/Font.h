@@ -2,6 +2,10 @@
 // The app's font: Noto Sans CJK JP (package fonts-noto-cjk) for English and
 // Japanese alike. Metrics are in pixels at the requested pixel size; an
 // italic style is drawn by shearing the regular face.
+// Metrics scale linearly with the size (taken unhinted from the design size),
+// so layout in canvas units does not depend on the window's scale; bitmaps
+// are hinted at their own integer size. Kerning is the face's shaped pair
+// adjustment (usually negative, 0 for most pairs and for CJK). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +33,9 @@ public:
     float Ascent(float pixelSize);
     float Descent(float pixelSize);  // positive, below the baseline
     float LineHeight(float pixelSize);
-    // Coverage bitmap of a glyph at an integer pixel size; cached.
+    // Coverage bitmap of a glyph at an integer pixel size; cached, and the
+    // reference stays valid for the font's life. Empty (width 0) for glyphs
+    // without ink (spaces) and for sizes outside 1..2048.
     const GlyphBitmap& Rasterize(char32_t codepoint, int pixelSize);
 
     ~Font();
