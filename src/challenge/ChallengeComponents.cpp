@@ -1,5 +1,7 @@
 #include "challenge/ChallengeComponents.h"
 
+#include "challenge/ChallengeViewSequencer.h"
+#include "challenge/ConversationFromContentAsset.h"
 #include "challenge/ConversationReader.h"
 #include "challenge/DialogueSpeaker.h"
 #include "challenge/MoodController.h"
@@ -38,6 +40,36 @@ void RegisterChallengeComponents() {
         .Field("onValueChangedNormalised", &MoodController::_onValueChangedNormalised)
         .Method("UpdateMood", &MoodController::UpdateMood)
         .Method("AddToMood", &MoodController::AddToMood);
+
+    registry.Register<ConversationFromContentAsset>("ConversationFromContentAsset")
+        .Field("conversation", &ConversationFromContentAsset::_conversation)
+        .Field("alternateConversation", &ConversationFromContentAsset::_alternate_conversation)
+        .Field("alternateConvoEnabled", &ConversationFromContentAsset::_alternateConvoEnabled);
+
+    registry.Register<DialogueAudioReader>("DialogueAudioReader")
+        .Field("reader", &DialogueAudioReader::_reader)
+        .Method("PlayDialogueAudio", &DialogueAudioReader::PlayCurrentDialogueAudio);
+
+    using ChallengeControllers::ChallengeViewSequencer;
+    registry.Register<ChallengeViewSequencer>("ChallengeViewSequencer")
+        .Field("conversationGenerator", &ChallengeViewSequencer::_conversationGenerator)
+        .Field("negotiation", &ChallengeViewSequencer::_negotiation)
+        .Field("voiceMail", &ChallengeViewSequencer::_voiceMail)
+        .Field("conversationReader", &ChallengeViewSequencer::_conversationReader)
+        .Field("challengeStructure", &ChallengeViewSequencer::_challengeStructure)
+        .Field("vocabView", &ChallengeViewSequencer::_vocabView)
+        .Field("scrollViewContentVocab", &ChallengeViewSequencer::_scrollViewContentVocab)
+        .Field("vocabLearnedCell", &ChallengeViewSequencer::_vocabLearnedCell)
+        .Field("backgroundView", &ChallengeViewSequencer::_backgroundView)
+        .Field("flashingLight", &ChallengeViewSequencer::_flashingLight)
+        .Field("pauseView", &ChallengeViewSequencer::_pauseView)
+        .Method("OnStartClicked", &ChallengeViewSequencer::OnStartClicked);
+
+    registry.Register<ChallengeControllers::PauseView>("PauseView")
+        .Method("OnResumeClicked", &ChallengeControllers::PauseView::OnResumeClicked)
+        .Method("OnQuitClicked", &ChallengeControllers::PauseView::OnQuitClicked);
+    registry.Register<ChallengeControllers::QuitButton>("QuitButton")
+        .Method("OnClick", &ChallengeControllers::QuitButton::OnClick);
 }
 
 }  // namespace Vell::ChallengeUtility

@@ -1,0 +1,42 @@
+#include "challenge/ConversationFromContentAsset.h"
+
+#include "challenge/ContentAssetLoader.h"
+#include "challenge/ConversationReader.h"
+#include "challenge/Failure.h"
+#include "engine/di/Container.h"
+#include "services/events/Events.h"
+#include "store/App.h"
+
+namespace Vell::ChallengeUtility {
+
+void ConversationFromContentAsset::Inject(Engine::Di::Container& container) {
+    _app = container.TryResolve<Store::App>();
+}
+
+DataContainers::Conversation ConversationFromContentAsset::GenerateConversation() {
+    if (!_app || !_app->Store()) {
+        ReportFailure("No UserDataManager specified");
+        return {};
+    }
+    const auto status = _app->Store()->GetState().UserData.MeetingStatus;
+    const bool alternate = _alternateConvoEnabled && status != DataContainers::MeetingStatus::Decide_now;
+    const Engine::ResourcePath& path = alternate ? _alternate_conversation : _conversation;
+    if (path.Empty()) {
+        ReportFailure(alternate ? "ConversationFromContentAsset: no alternate conversation set"
+                                : "ConversationFromContentAsset: no conversation set");
+        return {};
+    }
+    return LoadContentAsset<DataContainers::Conversation>(path).value_or(DataContainers::Conversation{});
+}
+
+void DialogueAudioReader::PlayDialogueAudio(const DataContainers::DialogueData& dialogue) {
+    if (auto* bus = Events::EventController::Instance()) bus->Publish(Events::PlayAudioEvent(dialogue.AudioLocation));
+}
+
+void DialogueAudioReader::PlayCurrentDialogueAudio() {
+    ConversationReader* reader = _reader ? _reader : Owner().GetComponent<ConversationReader>();
+    if (!reader || !reader->CurrentDialoguePtr()) return;
+    PlayDialogueAudio(*reader->CurrentDialoguePtr());
+}
+
+}  // namespace Vell::ChallengeUtility
