@@ -18,8 +18,23 @@ endfunction()
 # vell_test(NAME SOURCES ... [DEPS ...]) — a GoogleTest program registered with CTest.
 # Tests run with VELL_RESOURCES pointing at the source tree's resources/ and
 # VELL_TEST_DATA at tests/data/.
+# With -DVELL_STRICT=OFF (work in progress in a shared tree) a test whose
+# sources are not all there yet is skipped with a warning instead of failing
+# the configure step.
+option(VELL_STRICT "Fail configuring when a test source is missing" ON)
 function(vell_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT VELL_STRICT)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+      endif()
+      if(NOT EXISTS ${source})
+        message(WARNING "${name}: ${source} is missing; test skipped")
+        return()
+      endif()
+    endforeach()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

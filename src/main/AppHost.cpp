@@ -7,8 +7,13 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/media/playback/AudioSystem.h"
+#include "engine/render/FramePacer.h"
+#include "engine/render/HeadlessTarget.h"
+#include "engine/render/Window.h"
 #include "engine/storage/Resources.h"
+#include "engine/ui/UiRuntime.h"
 #include "main/ComponentRegistration.h"
+#include "main/InterfaceQueries.h"
 #include "main/ScriptDriver.h"
 
 namespace Vell::Program {
@@ -31,19 +36,44 @@ std::vector<std::string> ReadSceneList() {
     return names;
 }
 
+// Real frame times are capped so that a stall (a debugger, a slow disk)
+// does not make the game clock jump.
+constexpr double kMaxFrameTime = 0.1;
+
 }  // namespace
 
 AppHost::AppHost(ProgramOptions options) : _options(std::move(options)) {}
 
 AppHost::~AppHost() {
+    _ui.reset();
     if (Engine::AudioSystem::Current() == _audio.get()) Engine::AudioSystem::SetCurrent(nullptr);
     _audio.reset();
     if (Engine::World::Current() == _world.get()) Engine::World::SetCurrent(nullptr);
     _world.reset();
+    _target.reset();
     Engine::Log::CloseFile();
 }
 
 Engine::World& AppHost::GetWorld() { return *_world; }
+
+bool AppHost::OpenOutput(std::string& error) {
+    if (_options.headless) {
+        auto headless = std::make_unique<Engine::HeadlessTarget>();
+        if (!headless->IsValid()) {
+            error = "The headless renderer could not start";
+            return false;
+        }
+        _target = std::move(headless);
+        return true;
+    }
+    auto window = std::make_unique<Engine::Window>();
+    Engine::WindowOptions windowOptions;
+    windowOptions.title = "Vell";
+    if (!window->Open(windowOptions)) return false;  // the window has said why, in one line
+    _window = window.get();
+    _target = std::move(window);
+    return true;
+}
 
 bool AppHost::SetUp(std::string& error) {
     if (!_options.dataDir.empty()) Engine::DataFolder::SetPath(_options.dataDir);
@@ -53,6 +83,8 @@ bool AppHost::SetUp(std::string& error) {
         error = "Built-in resources not found at " + Engine::Resources::Root().string();
         return false;
     }
+    if (!OpenOutput(error)) return false;
+
     RegisterAllComponents();
     _world = std::make_unique<Engine::World>();
     Engine::World::SetCurrent(_world.get());
@@ -63,6 +95,10 @@ bool AppHost::SetUp(std::string& error) {
     _audio = std::make_unique<Engine::AudioSystem>(_world->Messages(), _options.headless);
     Engine::AudioSystem::SetCurrent(_audio.get());
     _world->AddSystem(Engine::FramePhase::Input, [this] { _audio->Advance(_world->Clock().UnscaledDeltaTime()); });
+
+    _ui = std::make_unique<Engine::UiRuntime>(*_world);
+    _ui->SetMapping(_target->PointerMapping());
+    _ui->SetPresenter([this](const Engine::DrawList& list) { _target->Present(list); });
 
     std::string scene = _options.scene;
     if (scene.empty()) {
@@ -85,18 +121,47 @@ void AppHost::StepFixedFrame() { _world->Step(kFixedFrameTime); }
 int AppHost::Run() {
     std::string error;
     if (!SetUp(error)) {
-        std::cerr << "vell: " << error << std::endl;
-        Engine::Log::Error(error);
+        if (!error.empty()) Engine::Log::Error(error);
         return 1;
     }
     if (!_options.script.empty()) return RunScript();
-    return RunLoop();
+    return _window ? RunWindowLoop() : RunHeadlessLoop();
+}
+
+void AppHost::AddInterfaceHooks(ScriptHooks& hooks) {
+    Engine::UIInput& input = _ui->Input();
+    hooks.click = [&input](const std::string& label) { return input.ClickByLabel(label); };
+    auto byName = [this](const std::string& name, auto action) -> std::string {
+        Engine::GameObject* object = _world->Find(name);
+        if (!object) return "no active object named '" + name + "'";
+        return action(*object);
+    };
+    hooks.press = [&input, byName](const std::string& name) {
+        return byName(name, [&input](Engine::GameObject& object) { return input.PressObject(object); });
+    };
+    hooks.release = [&input, byName](const std::string& name) {
+        return byName(name, [&input](Engine::GameObject& object) { return input.ReleaseObject(object); });
+    };
+    hooks.type = [&input](const std::string& text) { return input.TypeText(text); };
+    hooks.key = [&input](const std::string& name) -> std::string {
+        auto key = Engine::UIInput::ParseKey(name);
+        if (!key) return "unknown key '" + name + "'";
+        return input.PressKey(*key);
+    };
+    hooks.screenshot = [this](const std::string& path) -> std::string {
+        _target->Present(_ui->BuildNow());
+        if (!_target->Screenshot(path)) return "could not write the screenshot " + path;
+        return {};
+    };
+    hooks.textVisible = [this](const std::string& text) { return Engine::UIInput::AnyLabelShows(*_world, text); };
+    hooks.query = [this](const std::string& name) { return QueryObject(*_world, name); };
 }
 
 int AppHost::RunScript() {
     ScriptHooks hooks;
     hooks.stepFrame = [this] { StepFixedFrame(); };
     hooks.frameTime = kFixedFrameTime;
+    AddInterfaceHooks(hooks);
     ScriptDriver driver(*_world, _logHistory, std::move(hooks));
     if (_options.script == "-") return driver.RunInteractive(std::cin, std::cout);
     std::ifstream file(_options.script);
@@ -104,15 +169,42 @@ int AppHost::RunScript() {
         std::cerr << "vell: cannot read script " << _options.script << std::endl;
         return 2;
     }
-    int status = driver.RunFile(file, _options.script, std::cerr);
-    return status;
+    return driver.RunFile(file, _options.script, std::cerr);
 }
 
-int AppHost::RunLoop() {
+int AppHost::RunHeadlessLoop() {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     while (!gStopRequested) StepFixedFrame();
     Engine::Log::Info("Stopped");
+    return 0;
+}
+
+void AppHost::PumpWindowEvents(bool& quit) {
+    std::vector<Engine::InputEvent> events;
+    _window->PollEvents(events);
+    for (auto& event : events) {
+        if (event.type == Engine::InputEventType::Quit) {
+            quit = true;
+            continue;
+        }
+        _ui->Post(std::move(event));
+    }
+    _ui->SetMapping(_window->PointerMapping());
+}
+
+int AppHost::RunWindowLoop() {
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    Engine::FramePacer pacer(60);
+    bool quit = false;
+    double frameTime = kFixedFrameTime;
+    while (!quit && !gStopRequested) {
+        PumpWindowEvents(quit);
+        _world->Step(std::min(frameTime, kMaxFrameTime));
+        frameTime = pacer.WaitForNextFrame();
+    }
+    Engine::Log::Info("Window closed");
     return 0;
 }
 

@@ -8,11 +8,16 @@
 #include "main/ProgramOptions.h"
 
 namespace Vell::Engine {
-class World;
 class AudioSystem;
-}
+class RenderTarget;
+class UiRuntime;
+class Window;
+class World;
+}  // namespace Vell::Engine
 
 namespace Vell::Program {
+
+struct ScriptHooks;
 
 class AppHost {
 public:
@@ -30,13 +35,20 @@ public:
 
 private:
     bool SetUp(std::string& error);
+    bool OpenOutput(std::string& error);
     int RunScript();
-    int RunLoop();
+    int RunHeadlessLoop();
+    int RunWindowLoop();
+    void PumpWindowEvents(bool& quit);
+    void AddInterfaceHooks(ScriptHooks& hooks);
 
     ProgramOptions _options;
     LogHistory _logHistory;  // first, so it sees every line
     std::unique_ptr<Engine::World> _world;
-    std::unique_ptr<Engine::AudioSystem> _audio;  // goes before the world
+    std::unique_ptr<Engine::AudioSystem> _audio;
+    std::unique_ptr<Engine::RenderTarget> _target;
+    Engine::Window* _window = nullptr;  // _target, when it is a window
+    std::unique_ptr<Engine::UiRuntime> _ui;
 };
 
 }  // namespace Vell::Program

@@ -1,9 +1,13 @@
 #include "main/ComponentRegistration.h"
 
+#include "engine/ui/UiRegistration.h"
 #include "services/audio/AudioComponents.h"
 
 namespace Vell::Program {
 
-void RegisterAllComponents() { Controllers::RegisterAudioComponents(); }
+void RegisterAllComponents() {
+    Engine::RegisterUiComponents();
+    Controllers::RegisterAudioComponents();
+}
 
 }  // namespace Vell::Program
