@@ -1,0 +1,12 @@
+#include "content/persistence/PersistenceComponents.h"
+
+#include "content/persistence/GameDataManager.h"
+#include "engine/core/ComponentRegistry.h"
+
+namespace Vell::GameControllers {
+
+void RegisterPersistenceComponents() {
+    Engine::ComponentRegistry::Instance().Register<GameDataManager>("GameDataManager");
+}
+
+}  // namespace Vell::GameControllers
