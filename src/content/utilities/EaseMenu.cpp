@@ -6,14 +6,9 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/tween/Easing.h"
+#include "engine/ui/RectLayout.h"
 
 namespace Vell::UI {
-
-float RectHeight(const Engine::GameObject& object) {
-    const auto& rect = object.Rect();
-    if (!object.Parent()) return rect.sizeDelta.y;
-    return (rect.anchorMax.y - rect.anchorMin.y) * RectHeight(*object.Parent()) + rect.sizeDelta.y;
-}
 
 float EaseMenu::Evaluate(Ease ease, float t) {
     switch (ease) {
@@ -42,13 +37,13 @@ Engine::Task EaseMenu::PlayAfterDelay() {
 
 void EaseMenu::FitDistanceToHeight() {
     const Engine::GameObject* parent = Owner().Parent();
-    const float parentHeight = parent ? RectHeight(*parent) : 0.0f;
+    const float parentHeight = parent ? Engine::ResolvePlacement(*parent).local.height : 0.0f;
     if (parentHeight <= 0.0f) {
         Engine::Log::Warning("EaseMenu on " + Owner().Path() + ": the parent has no height; distance kept at " +
                              std::to_string(distance));
         return;
     }
-    const float fitted = RectHeight(Owner()) / parentHeight;
+    const float fitted = Engine::ResolvePlacement(Owner()).local.height / parentHeight;
     distance = std::copysign(std::fabs(fitted), distance);
 }
 

@@ -11,7 +11,8 @@
 // StartEase slides from rest to rest + distance; ReverseEase stops a running
 // slide and slides from rest + distance back to rest with the opposite curve
 // (in <-> out; in-and-out slides out with in). A Y-axis slider first sets
-// distance to the panel's height over its parent's height, keeping the sign.
+// distance to the panel's height over its parent's height (layout
+// rectangles of the UI layer), keeping the sign.
 #include "engine/core/Component.h"
 #include "engine/core/Types.h"
 
@@ -54,10 +55,5 @@ private:
     Engine::TaskHandle _slide;
     bool onScreen = false;
 };
-
-// The height of an object's rectangle in the units of its top-level
-// ancestor: a top-level object's height is its size; below it, the anchor
-// span times the parent's height plus the size.
-float RectHeight(const Engine::GameObject& object);
 
 }  // namespace Vell::UI

@@ -107,20 +107,4 @@ TEST_F(EaseMenuFixture, PlayOnStartSlidesInAfterTheDelay) {
     EXPECT_FLOAT_EQ(panel->Rect().anchorMin.x, 1.0f);
 }
 
-TEST(RectHeight, AnchorSpansOfTheAncestorsPlusTheSize) {
-    World world;
-    auto& root = world.CreateObject("Root");
-    root.Rect().sizeDelta = {100, 1000};
-    auto& half = world.CreateObject("Half", &root);
-    half.Rect().anchorMin = {0, 0.25f};
-    half.Rect().anchorMax = {1, 0.75f};
-    half.Rect().sizeDelta = {0, -100};
-    auto& fixed = world.CreateObject("Fixed", &half);
-    fixed.Rect().anchorMin = fixed.Rect().anchorMax = {0.5f, 0.5f};
-    fixed.Rect().sizeDelta = {10, 40};
-    EXPECT_FLOAT_EQ(Vell::UI::RectHeight(root), 1000);
-    EXPECT_FLOAT_EQ(Vell::UI::RectHeight(half), 400);
-    EXPECT_FLOAT_EQ(Vell::UI::RectHeight(fixed), 40);
-}
-
 }  // namespace
