@@ -34,6 +34,7 @@ public:
     Vector2 ReferenceResolution() const { return _referenceResolution; }
     int SortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetReferenceResolution(Vector2 size) { _referenceResolution = size; }
 
     // Lays out this canvas's subtree (layout groups, size fitters, scroll
     // rects, slider parts).

@@ -32,18 +32,40 @@ void InputField::Awake() {
         Log::Error("Input field '" + Owner().Path() + "': its text component cannot show text");
         display = nullptr;
     }
-    if (!display) {
-        for (Component* candidate : Owner().GetComponentsInChildren<Component>(true)) {
-            if (&candidate->Owner() == &Owner()) continue;
-            if (_placeholder && (&candidate->Owner() == _placeholder)) continue;
-            if (dynamic_cast<ITextDisplay*>(candidate)) {
-                display = candidate;
-                break;
-            }
-        }
-    }
+    if (!display) display = FindDisplay();
     _display = Weak<Component>(display);
     SetTextWithoutNotify(_text);
+}
+
+Component* InputField::FindDisplay() const {
+    GameObject* placeholder = _placeholderRef.Get();
+    for (Component* candidate : Owner().GetComponentsInChildren<Component>(true)) {
+        if (&candidate->Owner() == &Owner() || !dynamic_cast<ITextDisplay*>(candidate)) continue;
+        bool inPlaceholder = false;
+        for (const GameObject* at = &candidate->Owner(); at && at != &Owner(); at = at->Parent()) {
+            if (at == placeholder || (!placeholder && at->Name() == "Placeholder")) inPlaceholder = true;
+        }
+        if (!inPlaceholder) return candidate;
+    }
+    return nullptr;
+}
+
+void InputField::SetPlaceholder(GameObject* placeholder) {
+    _placeholder = placeholder;
+    _placeholderRef = Weak<GameObject>(placeholder);
+    // A label picked by itself may have been the placeholder's.
+    if (!_textComponent) _display = Weak<Component>(FindDisplay());
+    ShowText();
+}
+
+void InputField::SetTextComponent(Component* display) {
+    if (display && !dynamic_cast<ITextDisplay*>(display)) {
+        Log::Error("Input field '" + Owner().Path() + "': its text component cannot show text");
+        display = nullptr;
+    }
+    _textComponent = display;
+    _display = Weak<Component>(display);
+    ShowText();
 }
 
 void InputField::OnDisable() {

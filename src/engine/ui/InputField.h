@@ -37,6 +37,13 @@ public:
     void SetTextWithoutNotify(const std::string& text);
     int CharacterLimit() const { return _characterLimit; }
     void SetCharacterLimit(int limit);
+    void SetContentType(ContentType type) {
+        _contentType = type;
+        ShowText();
+    }
+    // The label that shows the text (a component implementing ITextDisplay).
+    void SetTextComponent(Component* display);
+    void SetPlaceholder(GameObject* placeholder);
     // Caret position in characters.
     int CaretPosition() const { return _caret; }
 
@@ -68,6 +75,8 @@ private:
     void Changed();
     void ShowText();
     ITextDisplay* Display() const;
+    // The first label below the field that is not in the placeholder.
+    Component* FindDisplay() const;
 
     std::string _text;
     int _characterLimit = 0;

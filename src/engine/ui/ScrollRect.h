@@ -32,6 +32,18 @@ public:
     bool Horizontal() const { return _horizontal; }
     bool Vertical() const { return _vertical; }
     EditorEvent<>& OnValueChanged() { return _onValueChanged; }
+    void SetScrollAxes(bool horizontal, bool vertical) {
+        _horizontal = horizontal;
+        _vertical = vertical;
+    }
+    void SetViewport(GameObject* viewport) {
+        _viewport = viewport;
+        _viewportRef = Weak<GameObject>(viewport);
+    }
+    void SetContent(GameObject* content) {
+        _content = content;
+        _contentRef = Weak<GameObject>(content);
+    }
 
     // Moves the content to the current normalised position now.
     void Reposition();

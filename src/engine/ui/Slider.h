@@ -34,6 +34,24 @@ public:
     float NormalizedValue() const;
     void SetNormalizedValue(float normalized);
     bool IsDragging() const { return _dragging; }
+    void SetWholeNumbers(bool value) {
+        _wholeNumbers = value;
+        SetValue(_value);
+    }
+    void SetDirection(SliderDirection direction) {
+        _direction = direction;
+        PlaceParts();
+    }
+    void SetFillRect(GameObject* fill) {
+        _fillRect = fill;
+        _fill = Weak<GameObject>(fill);
+        PlaceParts();
+    }
+    void SetHandleRect(GameObject* handle) {
+        _handleRect = handle;
+        _handle = Weak<GameObject>(handle);
+        PlaceParts();
+    }
 
     EditorEvent<float>& OnValueChanged() { return _onValueChanged; }
     EditorEvent<>& OnDragBegin() { return _onDragBegin; }
