@@ -1,0 +1,162 @@
+#include "engine/ui/text/TextChars.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <array>
+
+namespace Vell::Engine::TextChars {
+
+namespace {
+
+// glibc's C.UTF-8 classifies every Unicode letter and digit, the same
+// classification the challenge code uses for its word numbering. Without it,
+// code points outside ASCII count as letters except the common punctuation
+// blocks.
+locale_t Utf8Locale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return locale;
+}
+
+template <size_t N>
+bool InSorted(const std::array<char32_t, N>& table, char32_t c) {
+    return std::binary_search(table.begin(), table.end(), c);
+}
+
+// Sorted tables of the line-breaking classes.
+constexpr auto kLineStartProhibited = std::to_array<char32_t>({
+    U'!',    U')',    U',',    U'.',    U':',    U';',    U'?',    U']',    U'}',    0x00BB,  0x2010,  0x2013,
+    0x2019,  0x201D,  0x203C,  0x2047,  0x2048,  0x2049,  0x3001,  0x3002,  0x3005,  0x3009,  0x300B,  0x300D,
+    0x300F,  0x3011,  0x3015,  0x3017,  0x3019,  0x301B,  0x301C,  0x301F,  0x303B,  0x3041,  0x3043,  0x3045,
+    0x3047,  0x3049,  0x3063,  0x3083,  0x3085,  0x3087,  0x308E,  0x3095,  0x3096,  0x309D,  0x309E,  0x30A0,
+    0x30A1,  0x30A3,  0x30A5,  0x30A7,  0x30A9,  0x30C3,  0x30E3,  0x30E5,  0x30E7,  0x30EE,  0x30F5,  0x30F6,
+    0x30FB,  0x30FC,  0x30FD,  0x30FE,  0xFF01,  0xFF09,  0xFF0C,  0xFF0E,  0xFF1A,  0xFF1B,  0xFF1F,  0xFF3D,
+    0xFF5D,  0xFF60,  0xFF61,  0xFF63,  0xFF64,  0xFF65,  0xFF70});
+constexpr auto kLineEndProhibited = std::to_array<char32_t>({
+    U'(',   U'[',   U'{',   0x00AB, 0x2018, 0x201C, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010,
+    0x3014, 0x3016, 0x3018, 0x301A, 0x301D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F, 0xFF62});
+static_assert(std::is_sorted(kLineStartProhibited.begin(), kLineStartProhibited.end()));
+static_assert(std::is_sorted(kLineEndProhibited.begin(), kLineEndProhibited.end()));
+
+}  // namespace
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) AppendUtf8(c, out);
+    return out;
+}
+
+std::u32string DecodeUtf8(std::string_view text, bool* invalid) {
+    std::u32string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        auto lead = static_cast<unsigned char>(text[pos]);
+        size_t length = 0;
+        char32_t c = 0;
+        if (lead < 0x80) {
+            out += lead;
+            ++pos;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0) {
+            c = lead & 0x1F;
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            c = lead & 0x0F;
+            length = 3;
+        } else if ((lead & 0xF8) == 0xF0) {
+            c = lead & 0x07;
+            length = 4;
+        }
+        bool ok = length > 0 && pos + length <= text.size();
+        for (size_t i = 1; ok && i < length; ++i) {
+            auto next = static_cast<unsigned char>(text[pos + i]);
+            if ((next & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (!ok) {
+            // One replacement per bad lead byte; resynchronise at the next byte.
+            out += kReplacement;
+            if (invalid) *invalid = true;
+            ++pos;
+            continue;
+        }
+        out += c;
+        pos += length;
+    }
+    return out;
+}
+
+bool IsWordCharacter(char32_t c) {
+    if (c == U'\'') return true;
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (locale_t locale = Utf8Locale()) {
+        auto wide = static_cast<wint_t>(c);
+        return iswalpha_l(wide, locale) || iswdigit_l(wide, locale);
+    }
+    bool punctuation = (c <= 0xBF) || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) ||
+                       (c >= 0xFF00 && c <= 0xFF0F) || c == kReplacement;
+    return !punctuation;
+}
+
+bool IsWhiteSpace(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    if (locale_t locale = Utf8Locale()) return iswspace_l(static_cast<wint_t>(c), locale);
+    return c == 0x85 || c == 0xA0 || c == 0x3000 || c == 0x2028 || c == 0x2029 || (c >= 0x2000 && c <= 0x200A);
+}
+
+bool IsLineBreak(char32_t c) { return c == U'\n' || c == 0x2028 || c == 0x2029; }
+
+bool IsWordSeparator(char32_t c) { return c == U' ' || c == U'\r' || IsLineBreak(c); }
+
+bool IsBreakingSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+
+bool IsZeroWidth(char32_t c) { return (c < 0x20 && c != U'\t') || (c >= 0x7F && c < 0xA0) || IsLineBreak(c); }
+
+bool IsInvisible(char32_t c) { return IsZeroWidth(c) || IsWhiteSpace(c); }
+
+bool IsCjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x2FFF)     // radicals
+           || (c >= 0x3000 && c <= 0x303F)  // CJK symbols and punctuation
+           || (c >= 0x3040 && c <= 0x30FF)  // hiragana, katakana
+           || (c >= 0x31F0 && c <= 0x31FF)  // katakana phonetic extensions
+           || (c >= 0x3400 && c <= 0x4DBF)  // extension A
+           || (c >= 0x4E00 && c <= 0x9FFF)  // unified ideographs
+           || (c >= 0xF900 && c <= 0xFAFF)  // compatibility ideographs
+           || (c >= 0xFF00 && c <= 0xFFEF)  // half-width and full-width forms
+           || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool IsLineStartProhibited(char32_t c) {
+    return (c >= 0x31F0 && c <= 0x31FF)     // small katakana extensions
+           || (c >= 0xFF67 && c <= 0xFF6F)  // half-width small katakana
+           || InSorted(kLineStartProhibited, c);
+}
+
+bool IsLineEndProhibited(char32_t c) { return InSorted(kLineEndProhibited, c); }
+
+}  // namespace Vell::Engine::TextChars
