@@ -3,6 +3,7 @@
 #include "challenge/ChallengeViewSequencer.h"
 #include "challenge/ConversationFromContentAsset.h"
 #include "challenge/ConversationReader.h"
+#include "challenge/ConversationStructure.h"
 #include "challenge/DialogueSpeaker.h"
 #include "challenge/MoodController.h"
 #include "engine/core/ComponentRegistry.h"
@@ -64,6 +65,28 @@ void RegisterChallengeComponents() {
         .Field("flashingLight", &ChallengeViewSequencer::_flashingLight)
         .Field("pauseView", &ChallengeViewSequencer::_pauseView)
         .Method("OnStartClicked", &ChallengeViewSequencer::OnStartClicked);
+
+    using ChallengeControllers::ConversationStructure;
+    registry.Register<ConversationStructure>("ConversationStructure")
+        .Field("nextButtonGO", &ConversationStructure::_nextButtonGO)
+        .Field("talkButton", &ConversationStructure::_talkButton)
+        .Field("forceAnswerButton", &ConversationStructure::_forceAnswerButton)
+        .Field("moodMeter", &ConversationStructure::_moodMeter)
+        .Field("gameOverView", &ConversationStructure::_gameOverView)
+        .Field("pauseView", &ConversationStructure::_pauseView)
+        .Field("speechLimitView", &ConversationStructure::_speechLimitView)
+        .Field("convGenerator", &ConversationStructure::_convGenerator)
+        .Field("speechBubble", &ConversationStructure::_speechBubble)
+        .Field("wordHighlighter", &ConversationStructure::_wordHighlighter)
+        .Field("animatedWordHighlighter", &ConversationStructure::_animatedWordHighlighter)
+        .Field("onChallengeComplete", &ConversationStructure::_onChallengeComplete)
+        .Field("menuBGM", &ConversationStructure::_menuBGM)
+        .Method("talkButtonTouchBegin", &ConversationStructure::talkButtonTouchBegin)
+        .Method("talkButtonTouchEnded", &ConversationStructure::talkButtonTouchEnded)
+        .Method("NextBtnCallback", &ConversationStructure::NextBtnCallback)
+        .Method("ForceButtonPressed", &ConversationStructure::ForceButtonPressed)
+        .Method("CantSpeakNow", &ConversationStructure::CantSpeakNow)
+        .Method("TalkBtnCallback", &ConversationStructure::TalkBtnCallback);
 
     registry.Register<ChallengeControllers::PauseView>("PauseView")
         .Method("OnResumeClicked", &ChallengeControllers::PauseView::OnResumeClicked)

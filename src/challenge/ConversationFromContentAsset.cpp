@@ -5,20 +5,20 @@
 #include "challenge/Failure.h"
 #include "engine/di/Container.h"
 #include "services/events/Events.h"
-#include "store/App.h"
+#include "content/persistence/IUserDataManager.h"
 
 namespace Vell::ChallengeUtility {
 
 void ConversationFromContentAsset::Inject(Engine::Di::Container& container) {
-    _app = container.TryResolve<Store::App>();
+    _userDataManager = container.TryResolve<GameControllers::IUserDataManager>();
 }
 
 DataContainers::Conversation ConversationFromContentAsset::GenerateConversation() {
-    if (!_app || !_app->Store()) {
+    if (!_userDataManager) {
         ReportFailure("No UserDataManager specified");
         return {};
     }
-    const auto status = _app->Store()->GetState().UserData.MeetingStatus;
+    const auto status = _userDataManager->EP_ChallengeStatus();
     const bool alternate = _alternateConvoEnabled && status != DataContainers::MeetingStatus::Decide_now;
     const Engine::ResourcePath& path = alternate ? _alternate_conversation : _conversation;
     if (path.Empty()) {

@@ -4,15 +4,14 @@
 // the learner did not choose to decide the meeting date now in the earlier
 // negotiation (the user data's meeting status is not Decide_now).
 //
-// The meeting status is read from the store's user data (what the user data
-// manager's EP_ChallengeStatus returns). A missing or unreadable asset gives
-// an empty conversation (logged), which the reader then rejects.
+// A missing or unreadable asset gives an empty conversation (logged), which
+// the reader then rejects.
 #include "challenge/ChallengeComponents.h"
 #include "challenge/ConversationGenerator.h"
 #include "engine/core/FieldCodec.h"
 
-namespace Vell::Store {
-class App;
+namespace Vell::GameControllers {
+class IUserDataManager;
 }
 namespace Vell::Engine::Di {
 class Container;
@@ -23,7 +22,7 @@ namespace Vell::ChallengeUtility {
 class ConversationFromContentAsset : public ConversationGenerator {
 public:
     void Inject(Engine::Di::Container& container);
-    void SetApp(Store::App* app) { _app = app; }
+    void SetUserDataManager(GameControllers::IUserDataManager* manager) { _userDataManager = manager; }
 
     DataContainers::Conversation GenerateConversation() override;
 
@@ -32,7 +31,7 @@ private:
     Engine::ResourcePath _conversation;
     Engine::ResourcePath _alternate_conversation;
     bool _alternateConvoEnabled = false;
-    Store::App* _app = nullptr;
+    GameControllers::IUserDataManager* _userDataManager = nullptr;
 };
 
 // Plays a line's recording. Scene-bound to the reader's onDialogueChanged

@@ -7,6 +7,7 @@
 #include "challenge/ChallengeViewSequencer.h"
 #include "challenge/ConversationFromContentAsset.h"
 #include "challenge/ConversationReader.h"
+#include "content/persistence/UserDataManager.h"
 
 using namespace Vell;
 using namespace Vell::ChallengeControllers;
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(world.LoadSceneNow(scene, &error)) << error;
         sequencer = world.Find("Sequencer")->GetComponent<ChallengeViewSequencer>();
         sequencer->SetApp(&app.app);
-        if (auto* generator = world.Find("Sequencer")->GetComponent<ConversationFromContentAsset>()) generator->SetApp(&app.app);
+        if (auto* generator = world.Find("Sequencer")->GetComponent<ConversationFromContentAsset>()) generator->SetUserDataManager(&userData);
     }
     std::vector<FakeVocabCell*> Cells() {
         std::vector<FakeVocabCell*> cells;
@@ -64,6 +65,7 @@ protected:
     }
 
     Testing::AppFixture app;
+    GameControllers::UserDataManager userData{&app.app, nullptr};
     ChallengeViewSequencer* sequencer = nullptr;
 };
 

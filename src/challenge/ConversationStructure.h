@@ -1,0 +1,197 @@
+#pragma once
+// The controller of one conversation challenge scene: Read lines play and
+// advance by themselves; for each Spoken line the model line plays, the
+// learner presses Continue, holds the talk button and speaks, the word
+// reports are counted and animated, on release the mood steps and the words
+// turn green or shake, and Next moves on. Passed when the reader finishes,
+// failed as soon as the mood bottoms out.
+//
+// Index:
+//   scene references and objects found at start-up
+//   Start                          start-up (runs when the sequencer activates the object)
+//   line listeners                 OnLineChanged (a)-(f), ReaderDialogueChanged (g)
+//   audio end, Continue, talk      OnAudioFinishedPlaying, OnContinueToTalk, talkButtonTouchBegin/Ended
+//   word reports                   OnCorrectSpokenWord, OnInCorrectSpokenWord
+//   Next, force answer, listen-only
+//   pass, fail, stop, quit, pause, resume, destruction
+//
+// Collaborators: the reader, speaker and mood controller beside it; the
+// line staging beside it (IConversationStaging, optional: without it the
+// model line is played, paused and restarted through the audio events only,
+// with no pictures or dimming); the game data manager on the object named
+// "GameDataManager"; the speech service on the object named "SpeechController"
+// (talked to only through the bus); the user data manager, the App, the
+// preferences and the backend client from the dependency-injection container.
+//
+// Departures that keep a failed or finished challenge consistent: the fail
+// routine and the pass routine each run at most once per challenge (the mood
+// may report its low end twice for one fall), and Next never advances after
+// a failure, whichever of the mood's two tests reported it.
+//
+// Main thread only. The talk preparation is a frame task on the game clock.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "challenge/ChallengeComponents.h"
+#include "challenge/PresentationInterfaces.h"
+#include "content/DialogueData.h"
+#include "engine/core/Component.h"
+#include "engine/core/EditorEvent.h"
+#include "engine/rx/Subscription.h"
+
+namespace Vell::Store {
+class App;
+}
+namespace Vell::Engine {
+class Preferences;
+}
+namespace Vell::Engine::Di {
+class Container;
+}
+namespace Vell::Backend {
+class IBackendClient;
+}
+namespace Vell::GameControllers {
+class GameDataManager;
+class IUserDataManager;
+}  // namespace Vell::GameControllers
+namespace Vell::DataContainers {
+struct RuntimeConversation;
+}
+namespace Vell::Events {
+class AudioFinishedPlayingEvent;
+class HeardRealtimeSpeechEvent;
+class PauseApplicationEvent;
+class ResumeApplicationEvent;
+class QuitChallengeEvent;
+class PlayViaConvStructEvent;
+class PauseViaConvStructEvent;
+class ResetViaConvStructEvent;
+class ContinueToTalkEvent;
+}  // namespace Vell::Events
+namespace Vell::ChallengeUtility {
+class ConversationGenerator;
+class ConversationReader;
+class DialogueSpeaker;
+class MoodController;
+}  // namespace Vell::ChallengeUtility
+
+namespace Vell::ChallengeControllers {
+
+class ConversationStructure : public Engine::Component {
+public:
+    static constexpr int SpeechRequestLimit = 2000;
+    static constexpr const char* SpeechRequestsKey = "NumSpeechRequestsSent";
+    static constexpr const char* UserLoginIdKey = "UserLoginID";
+
+    // Takes the user data manager, App, preferences and backend client.
+    void Inject(Engine::Di::Container& container);
+    void SetServices(Store::App* app, GameControllers::IUserDataManager* userDataManager,
+                     Engine::Preferences* preferences, Backend::IBackendClient* backend);
+
+    // Controls bound with the scene.
+    void talkButtonTouchBegin();
+    void talkButtonTouchEnded();
+    void NextBtnCallback();
+    void ForceButtonPressed();
+    void CantSpeakNow();
+    void TalkBtnCallback();
+
+    // Bus handlers.
+    void OnAudioFinishedPlaying(Events::AudioFinishedPlayingEvent& e);
+    void OnHeardRealtimeSpeech(Events::HeardRealtimeSpeechEvent& e);
+    void OnPaused(Events::PauseApplicationEvent& e);
+    void OnResume(Events::ResumeApplicationEvent& e);
+    void OnQuitChallenge(Events::QuitChallengeEvent& e);
+    void OnPlayViaConvStruct(Events::PlayViaConvStructEvent& e);
+    void OnPauseViaConvStruct(Events::PauseViaConvStructEvent& e);
+    void OnResetViaConvStruct(Events::ResetViaConvStructEvent& e);
+    void OnContinueToTalk(Events::ContinueToTalkEvent& e);
+
+    Engine::EditorEvent<>& OnChallengeComplete() { return _onChallengeComplete; }
+
+    // State, for tests and the scene.
+    bool IsListenOnly() const { return _cantPlayNow; }
+    bool HasStarted() const { return _startedUp; }
+    bool HasPassed() const { return _passed; }
+    bool HasFailed() const { return _failed; }
+    std::int32_t NumSpeechRequestsSent() const { return _numSpeechRequestsSent; }
+    const std::deque<float>& CorrectWordsPercentages() const { return _correctWordsPercentages; }
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    friend void ChallengeUtility::RegisterChallengeComponents();
+
+    bool FindCollaborators();
+    void AddLineListeners();
+    void SubscribeToBus();
+    void OnLineChanged(const DataContainers::DialogueData& line);
+    void ReaderDialogueChanged(const DataContainers::DialogueData& line);
+    void OnCorrectSpokenWord(int wordIndex);
+    void OnInCorrectSpokenWord(int wordIndex);
+    Engine::Task TalkPreparation();
+    void ChallengeCompleted();
+    void ChallengeFailed();
+    void StopChallenge();
+    void SendWordsSpokenAnalytics();
+    void SendAnalytics(const std::string& name, Engine::Json values);
+    void DropAudioSubscriptions();
+    void RestartFrameAnimationIfFrames(const DataContainers::DialogueData* line);
+    void StopFrameAnimationIfFrames(const DataContainers::DialogueData* line);
+    void SetActive(Engine::GameObject* object, bool active);
+    const DataContainers::DialogueData* CurrentLine() const;
+    const DataContainers::RuntimeConversation& Conversation() const;
+    std::string CurrentLevelText() const;
+
+    // Scene references.
+    Engine::GameObject* _nextButtonGO = nullptr;
+    Engine::GameObject* _talkButton = nullptr;
+    Engine::GameObject* _forceAnswerButton = nullptr;
+    Engine::GameObject* _moodMeter = nullptr;
+    Engine::GameObject* _gameOverView = nullptr;
+    Engine::GameObject* _pauseView = nullptr;
+    Engine::GameObject* _speechLimitView = nullptr;
+    ChallengeUtility::ConversationGenerator* _convGenerator = nullptr;
+    Engine::GameObject* _speechBubble = nullptr;
+    Engine::GameObject* _wordHighlighter = nullptr;
+    Engine::GameObject* _animatedWordHighlighter = nullptr;
+    Engine::EditorEvent<> _onChallengeComplete;
+    std::string _menuBGM = "BGM1";
+
+    // Services.
+    Store::App* _app = nullptr;
+    GameControllers::IUserDataManager* _userDataManager = nullptr;
+    Engine::Preferences* _preferences = nullptr;
+    Backend::IBackendClient* _backend = nullptr;
+
+    // Found or made at start-up.
+    GameControllers::GameDataManager* _gameDataManager = nullptr;
+    ChallengeUtility::ISpeechBubble* _bubble = nullptr;
+    ChallengeUtility::IWordHighlighter* _highlighter = nullptr;
+    ChallengeUtility::IReadingHighlighter* _readingHighlighter = nullptr;
+    ChallengeUtility::IConversationStaging* _staging = nullptr;
+    ChallengeUtility::DialogueSpeaker* _speaker = nullptr;
+    ChallengeUtility::ConversationReader* _reader = nullptr;
+    ChallengeUtility::MoodController* _mood = nullptr;
+    std::unique_ptr<ChallengeUtility::ITextAnimationContainer> _textAnimations;
+    std::unique_ptr<ChallengeUtility::IWordSpokenAnimator> _wordSpokenAnimator;
+
+    // State.
+    bool _startedUp = false;
+    bool _cantPlayNow = false;
+    bool _passed = false;
+    bool _failed = false;
+    std::deque<float> _correctWordsPercentages;
+    Engine::TaskHandle _talkTask;
+    std::int32_t _numSpeechRequestsSent = 0;
+    int _readerDialogueChangedListener = 0;
+    Engine::Rx::DisposeBag _audioSubscriptions;  // AudioFinishedPlaying and HeardRealtimeSpeech
+};
+
+}  // namespace Vell::ChallengeControllers
