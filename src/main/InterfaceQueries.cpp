@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/ILabel.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/text/RichTextLabel.h"
 
 namespace Vell::Program {
 
@@ -18,6 +19,13 @@ std::optional<Engine::Json> QueryObject(const Engine::World& world, const std::s
             info["text"] = label->VisibleText();
             break;
         }
+    }
+    if (auto* richText = object->GetComponent<Engine::RichTextLabel>()) {
+        Engine::Json words = Engine::Json::array();
+        for (const auto& word : richText->WordsWithColors()) {
+            words.push_back(Engine::Json{{"word", word.text}, {"color", word.color.ToHex()}});
+        }
+        info["words"] = std::move(words);
     }
     return info;
 }
