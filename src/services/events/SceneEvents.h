@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/tween/AnimationCurve.h"
 #include "services/events/GameEvent.h"
 
 namespace Vell::Events {
@@ -45,10 +46,11 @@ class LevelPreLoadEvent : public GameEvent {};
 
 class MainMenuLoadedEvent : public GameEvent {};
 
-// Camera focus request. PositionTimeCurve maps time (seconds) to a blend factor.
+// Camera focus request. PositionTimeCurve maps time (seconds) to a blend
+// factor; the animation lasts until the curve's last key.
 class SetCameraFocusPositionEvent : public GameEvent {
 public:
-    using Curve = std::function<float(float)>;
+    using Curve = Engine::AnimationCurve;
     SetCameraFocusPositionEvent(Vector3 targetPosition, float zoom, Curve positionTimeCurve, bool mustFocus)
         : _targetPosition(targetPosition), _zoom(zoom), _positionTimeCurve(std::move(positionTimeCurve)),
           _mustFocus(mustFocus) {}
