@@ -1,0 +1,154 @@
+#include "navigation/MainInstaller.h"
+
+#include <stdexcept>
+
+#include "content/persistence/GameDataManager.h"
+#include "content/persistence/PlatformCredentialStore.h"
+#include "content/persistence/UserDataManager.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/storage/Resources.h"
+#include "navigation/EventBusHost.h"
+#include "navigation/GameController.h"
+#include "store/App.h"
+#include "store/thunks/PendingReplies.h"
+
+namespace Vell::GameControllers {
+
+using Engine::Log;
+using Engine::Di::Container;
+
+namespace {
+
+StartupOptions& Options() {
+    static StartupOptions options;
+    return options;
+}
+MainInstaller* gInstalled = nullptr;
+std::optional<std::string>& Error() {
+    static std::optional<std::string> error;
+    return error;
+}
+
+// Initialises App as the container's first initializable, so that it runs
+// before UserDataManager (App itself is not an IInitializable).
+class AppInitializer : public Engine::Di::IInitializable {
+public:
+    explicit AppInitializer(Store::App& app) : _app(app) {}
+    void Initialize() override { _app.Initialize(); }
+
+private:
+    Store::App& _app;
+};
+
+template <class T>
+std::shared_ptr<T> Borrowed(T& object) {
+    return std::shared_ptr<T>(&object, [](T*) {});
+}
+
+}  // namespace
+
+MainInstaller::MainInstaller() = default;
+
+MainInstaller::~MainInstaller() {
+    if (gInstalled == this) gInstalled = nullptr;
+}
+
+void MainInstaller::SetStartupOptions(StartupOptions options) { Options() = std::move(options); }
+const StartupOptions& MainInstaller::GetStartupOptions() { return Options(); }
+const std::optional<std::string>& MainInstaller::StartupError() { return Error(); }
+
+Container* MainInstaller::ProjectContainer() { return gInstalled ? gInstalled->_container.get() : nullptr; }
+
+void MainInstaller::PrepareServices() {
+    const StartupOptions& options = Options();
+    const std::filesystem::path configFolder =
+        options.ConfigFolder.empty() ? AppSettings::ConfigFolder() : options.ConfigFolder;
+    _settings = AppSettings::Load(options.SettingsFile.empty() ? configFolder / AppSettings::UserFileName
+                                                               : options.SettingsFile);
+    _dataFolder = options.DataFolder.empty() ? Engine::DataFolder::Path() : options.DataFolder;
+    _credentials = options.Credentials;
+    if (!_credentials) {
+        _ownedCredentials =
+            PlatformCredentialStore::Open(_dataFolder, configFolder, _settings.CredentialKey, options.CredentialKind);
+        _credentials = _ownedCredentials.get();
+        if (!_credentials) Log::Warning("No credential store: the account password will not be kept between runs");
+    }
+}
+
+void MainInstaller::InstallBindings(Container& container) {
+    Engine::GameObject* gameController = GetWorld().Find(GameController::ObjectName, true);
+    if (!gameController) {
+        throw std::logic_error(
+            "Couldn't find the Game Controller game object. Please make sure it is present in the scene.");
+    }
+    const StartupOptions& options = Options();
+
+    container.Bind<Reducers::LoginReducers>();
+    container.Bind<Reducers::SettingsReducers>().FromMethod([options](Container&) {
+        return std::make_shared<Reducers::SettingsReducers>(options.Backend, options.DownloadManager);
+    });
+    container.Bind<Reducers::UserDataReducers>();
+    container.Bind<Reducers::ChallengeReducers>();
+    container.Bind<Reducers::EpisodeReducers>();
+    container.Bind<Reducers::AnalyticsReducers>();
+    container.Bind<Reducers::NavigationReducers>();
+
+    container.Bind<Store::App>().FromMethod([this](Container& c) {
+        Store::AppReducers reducers;
+        reducers.Login = Borrowed(c.Resolve<Reducers::LoginReducers>());
+        reducers.Settings = Borrowed(c.Resolve<Reducers::SettingsReducers>());
+        reducers.UserData = Borrowed(c.Resolve<Reducers::UserDataReducers>());
+        reducers.Challenge = Borrowed(c.Resolve<Reducers::ChallengeReducers>());
+        reducers.Episode = Borrowed(c.Resolve<Reducers::EpisodeReducers>());
+        reducers.Analytics = Borrowed(c.Resolve<Reducers::AnalyticsReducers>());
+        reducers.Navigation = Borrowed(c.Resolve<Reducers::NavigationReducers>());
+        return std::make_shared<Store::App>(std::move(reducers), Store::AppOptions{_dataFolder, _credentials});
+    });
+    container.Bind<AppInitializer>().FromMethod(
+        [](Container& c) { return std::make_shared<AppInitializer>(c.Resolve<Store::App>()); });
+
+    container.Bind<UserDataManager, IUserDataManager>().FromMethod([options](Container& c) {
+        return std::make_shared<UserDataManager>(&c.Resolve<Store::App>(), options.DownloadManager);
+    });
+
+    container.Bind<GameDataManager>().FromComponentOnObject(
+        GameController::ObjectName,
+        [gameController](const std::string&) { return gameController->GetComponentInChildren<GameDataManager>(true); });
+
+    container.Bind<AppSettings>().FromInstance(_settings);
+    if (_credentials) container.Bind<DataContainers::ICredentialStore>().FromInstance(*_credentials);
+    if (options.Backend) container.Bind<Backend::IBackendClient>().FromInstance(*options.Backend);
+    if (Events::EventController* bus = Events::EventController::Instance()) {
+        container.Bind<Events::EventController>().FromInstance(*bus);
+    }
+}
+
+void MainInstaller::Awake() {
+    if (gInstalled && gInstalled != this) {
+        Log::Info("MainInstaller: the run's container exists already; this copy installs nothing");
+        return;
+    }
+    try {
+        PrepareServices();
+        auto container = std::make_unique<Container>();
+        InstallBindings(*container);
+        container->InitializeAll();
+        _container = std::move(container);
+        gInstalled = this;
+        Error().reset();
+    } catch (const std::exception& error) {
+        Error() = error.what();
+        Log::Error(std::string("Start-up failed: ") + error.what());
+    }
+}
+
+void MainInstaller::OnDestroy() {
+    if (gInstalled != this) return;
+    // Replies still on their way must not reach the store that goes now.
+    Actions::PendingReplies::CancelPendingReplies();
+    _container.reset();
+    gInstalled = nullptr;
+}
+
+}  // namespace Vell::GameControllers

@@ -1,0 +1,42 @@
+#include "navigation/NavigationComponents.h"
+
+#include "content/persistence/PersistenceComponents.h"
+#include "content/utilities/UtilityComponents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+#include "navigation/AnimationController.h"
+#include "navigation/Camera2D.h"
+#include "navigation/ControllerLoader.h"
+#include "navigation/EventBusHost.h"
+#include "navigation/GameController.h"
+#include "navigation/GeneralCreationManager.h"
+#include "navigation/MainInstaller.h"
+
+namespace Vell::GameControllers {
+
+void RegisterNavigationComponents() {
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<GameController>("GameController");
+    registry.Register<MainInstaller>("MainInstaller")
+        .Field("_challengeButtonTemplate", &MainInstaller::_challengeButtonTemplate);
+    registry.Register<AnimationController>("AnimationController");
+    registry.Register<ControllerLoader>("ControllerLoader")
+        .Method("OnApplicationFocus", &ControllerLoader::OnApplicationFocus)
+        .Method("OnApplicationPause", &ControllerLoader::OnApplicationPause)
+        .Method("OnApplicationQuit", &ControllerLoader::OnApplicationQuit);
+    registry.Register<GeneralCreationManager>("GeneralCreationManager");
+    registry.Register<EventBusHost>("EventController");
+    registry.Register<Camera2D>("Camera2D")
+        .Field("x", &Camera2D::x)
+        .Field("y", &Camera2D::y)
+        .Field("z", &Camera2D::z)
+        .Field("orthographicSize", &Camera2D::orthographicSize);
+    ChallengeUtility::RegisterUtilityComponents();
+    RegisterPersistenceComponents();
+    Events::EventController::SetInstanceFinder([]() -> Events::EventController* {
+        Engine::World* world = Engine::World::Current();
+        return world ? EventBusHost::FindBus(*world) : nullptr;
+    });
+}
+
+}  // namespace Vell::GameControllers

@@ -1,0 +1,36 @@
+#pragma once
+// What the program hands to the start-up wiring before the first scene
+// loads (MainInstaller::SetStartupOptions). Every member may be left empty:
+// the defaults are the persistent data folder, the user's config folder, the
+// settings file there, no backend client (progress stays on the device and
+// log-ins fail with their message), no download manager, and the platform
+// credential store chosen automatically.
+#include <filesystem>
+
+#include "backend/IBackendClient.h"
+#include "engine/storage/CredentialStore.h"
+#include "store/CredentialStore.h"
+#include "store/IAssetBundleDownloadManager.h"
+
+namespace Vell::GameControllers {
+
+struct StartupOptions {
+    // Where userData.json and the encrypted credentials live; empty:
+    // Engine::DataFolder::Path() (the --data-dir folder when given).
+    std::filesystem::path DataFolder;
+    // Where the credential key file lives; empty: AppSettings::ConfigFolder().
+    std::filesystem::path ConfigFolder;
+    // The user's settings file; empty: <ConfigFolder>/settings.json.
+    std::filesystem::path SettingsFile;
+    // The game-backend client the thunks and reducers use; owned by the
+    // program, which keeps it alive until the world is gone.
+    Backend::IBackendClient* Backend = nullptr;
+    // The content download manager for the settings reducer, when it exists.
+    Store::IAssetBundleDownloadManager* DownloadManager = nullptr;
+    // A credential store of the program's own (tests); null: the platform
+    // store of CredentialKind, under the settings' credential key.
+    DataContainers::ICredentialStore* Credentials = nullptr;
+    Engine::CredentialStore::Kind CredentialKind = Engine::CredentialStore::Kind::Automatic;
+};
+
+}  // namespace Vell::GameControllers
