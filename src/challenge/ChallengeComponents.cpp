@@ -7,6 +7,8 @@
 #include "challenge/DialogueSpeaker.h"
 #include "challenge/MoodController.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/di/Container.h"
 
 namespace Vell::ChallengeUtility {
 
@@ -93,6 +95,23 @@ void RegisterChallengeComponents() {
         .Method("OnQuitClicked", &ChallengeControllers::PauseView::OnQuitClicked);
     registry.Register<ChallengeControllers::QuitButton>("QuitButton")
         .Method("OnClick", &ChallengeControllers::QuitButton::OnClick);
+}
+
+int InjectChallengeComponents(Engine::GameObject& root, Engine::Di::Container& container) {
+    int served = 0;
+    for (auto* c : root.GetComponentsInChildren<ChallengeControllers::ConversationStructure>(true)) {
+        c->Inject(container);
+        ++served;
+    }
+    for (auto* c : root.GetComponentsInChildren<ChallengeControllers::ChallengeViewSequencer>(true)) {
+        c->Inject(container);
+        ++served;
+    }
+    for (auto* c : root.GetComponentsInChildren<ConversationFromContentAsset>(true)) {
+        c->Inject(container);
+        ++served;
+    }
+    return served;
 }
 
 }  // namespace Vell::ChallengeUtility

@@ -144,6 +144,9 @@ void ChallengeViewSequencer::OnStartClicked() {
         ReportFailure("_challengeStructure is null");
         return;
     }
+    // A second press (a double tap) would advance the reader past the first line.
+    if (_startPressed) return;
+    _startPressed = true;
     _vocabView->SetActive(false);
     _challengeStructure->SetActive(true);
     if (_backgroundView) {

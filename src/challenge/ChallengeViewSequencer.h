@@ -41,7 +41,7 @@ public:
     void Inject(Engine::Di::Container& container);
     void SetApp(Store::App* app) { _app = app; }
 
-    // Bound to the preview's start control.
+    // Bound to the preview's start control. Only the first press counts.
     void OnStartClicked();
 
     void OnPaused(Events::PauseApplicationEvent& e);
@@ -72,6 +72,7 @@ private:
     Engine::GameObject* _flashingLight = nullptr;
     Engine::GameObject* _pauseView = nullptr;
     Store::App* _app = nullptr;
+    bool _startPressed = false;
 };
 
 // The pause overlay's two controls.

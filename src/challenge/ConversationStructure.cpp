@@ -73,6 +73,7 @@ void ConversationStructure::Inject(Engine::Di::Container& container) {
     _userDataManager = container.TryResolve<GameControllers::IUserDataManager>();
     _preferences = container.TryResolve<Engine::Preferences>();
     _backend = container.TryResolve<Backend::IBackendClient>();
+    _injectedGameDataManager = container.TryResolve<GameControllers::GameDataManager>();
 }
 
 void ConversationStructure::SetServices(Store::App* app, GameControllers::IUserDataManager* userDataManager,
@@ -86,8 +87,11 @@ void ConversationStructure::SetServices(Store::App* app, GameControllers::IUserD
 // ---------------------------------------------------------------- start-up
 
 bool ConversationStructure::FindCollaborators() {
+    // The scene's object named "GameDataManager", else the long-lived one the
+    // container hands out (the one the review screens read).
     Engine::GameObject* gameDataObject = GetWorld().Find("GameDataManager", true);
     _gameDataManager = gameDataObject ? gameDataObject->GetComponent<GameControllers::GameDataManager>() : nullptr;
+    if (!_gameDataManager) _gameDataManager = _injectedGameDataManager;
     if (!_gameDataManager) {
         ReportFailure("No GameDataManager specified");
         return false;

@@ -19,7 +19,7 @@
 // line staging beside it (IConversationStaging, optional: without it the
 // model line is played, paused and restarted through the audio events only,
 // with no pictures or dimming); the game data manager on the object named
-// "GameDataManager"; the speech service on the object named "SpeechController"
+// "GameDataManager" (else the container's); the speech service on the object named "SpeechController"
 // (talked to only through the bus); the user data manager, the App, the
 // preferences and the backend client from the dependency-injection container.
 //
@@ -87,7 +87,9 @@ public:
     static constexpr const char* SpeechRequestsKey = "NumSpeechRequestsSent";
     static constexpr const char* UserLoginIdKey = "UserLoginID";
 
-    // Takes the user data manager, App, preferences and backend client.
+    // Takes the user data manager, App, preferences, backend client and the
+    // long-lived game data manager (used when the scene has no object named
+    // "GameDataManager").
     void Inject(Engine::Di::Container& container);
     void SetServices(Store::App* app, GameControllers::IUserDataManager* userDataManager,
                      Engine::Preferences* preferences, Backend::IBackendClient* backend);
@@ -169,6 +171,7 @@ private:
     GameControllers::IUserDataManager* _userDataManager = nullptr;
     Engine::Preferences* _preferences = nullptr;
     Backend::IBackendClient* _backend = nullptr;
+    GameControllers::GameDataManager* _injectedGameDataManager = nullptr;
 
     // Found or made at start-up.
     GameControllers::GameDataManager* _gameDataManager = nullptr;

@@ -126,6 +126,10 @@ TEST_F(SequencerTest, StartHidesThePreviewStartsTheChallengeAndShowsTheFirstLine
     EXPECT_TRUE(structure->GetComponent<ReaderStarter>()->started);
     ASSERT_TRUE(reader->CurrentDialogue().has_value());
     EXPECT_EQ(reader->CurrentDialogue()->English, "Good morning, Ken.");
+
+    sequencer->OnStartClicked();  // a second press does not skip a line
+    world.Step(1.0 / 60);
+    EXPECT_EQ(reader->CurrentDialogue()->English, "Good morning, Ken.");
     EXPECT_FALSE(world.Find("Background", true)->ActiveSelf());
 }
 

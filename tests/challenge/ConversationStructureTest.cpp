@@ -23,6 +23,7 @@
 #include "content/persistence/GameDataManager.h"
 #include "content/persistence/PersistenceComponents.h"
 #include "content/persistence/UserDataManager.h"
+#include "engine/di/Container.h"
 #include "engine/storage/Preferences.h"
 #include "services/audio/AudioController.h"
 
@@ -578,6 +579,37 @@ TEST_F(ConversationChallengeTest, WithoutStagingResetRewindsAndReplaysTheLine) {
     bus.Publish(Events::PauseViaConvStructEvent());
     EXPECT_EQ(events.Events(), (std::vector<std::string>{"PauseViaConvStruct", "PauseAudio:Audio/Dialogue/Short_Line02_0"}));
     EXPECT_TRUE(log.HasText("no line staging beside the controller"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversationChallengeTest, ServicesComeFromTheContainerAndTheLongLivedGameDataManagerServesWithoutASceneOne) {
+    std::string error;
+    ASSERT_TRUE(world.LoadSceneNow("ConversationChallenge", &error)) << error;
+    world.CreateObject("AudioController").AddComponent<Controllers::AudioController>(Controllers::AudioEngineKind::DesktopTest);
+    world.Find("GameDataManager")->SetName("NotTheManager");
+    auto& longLived = world.CreateObject("Game Controller");
+    world.DontDestroyOnLoad(longLived);
+    auto& manager = longLived.AddComponent<GameControllers::GameDataManager>();
+
+    Engine::Di::Container container;
+    container.Bind<Store::App>().FromInstance(app.app);
+    container.Bind<GameControllers::UserDataManager, GameControllers::IUserDataManager>().FromInstance(userData);
+    container.Bind<Engine::Preferences>().FromInstance(preferences);
+    container.Bind<GameControllers::GameDataManager>().FromInstance(manager);
+    int served = 0;
+    for (auto& root : world.ActiveScene().Roots()) served += InjectChallengeComponents(*root, container);
+    EXPECT_EQ(served, 3);  // the controller, the sequencer and the generator
+
+    world.Step(1.0 / 60);
+    world.Find("Sequencer")->GetComponent<ChallengeViewSequencer>()->OnStartClicked();
+    world.Step(1.0 / 60);
+    auto* started = world.Find("ConversationStructure")->GetComponent<ConversationStructure>();
+    ASSERT_TRUE(started->HasStarted());
+    EXPECT_EQ(manager.OnGoingDialogueList().size(), 1u);
+    EXPECT_EQ(manager.SkillsLearnedList().size(), 2u);
 }
 
 }  // namespace
