@@ -155,4 +155,19 @@ TEST_F(CanvasDrawing, TheRuntimeDrawsInTheRenderPhaseAndHandsTheListOn) {
     EXPECT_EQ(runtime.Frame().Size(), 1u);
 }
 
+TEST_F(CanvasDrawing, PostedEventsAreHandledInTheNextInputPhaseInOrder) {
+    UiRuntime runtime(world);
+    Button& button = MakeButton("Ok", nullptr, Box(0, 0, 100, 100));
+    int clicks = 0;
+    Counter(button.OnClick(), clicks);
+    runtime.SetMapping(CanvasMapping::Fit(1500, 2668));  // twice the canvas: pixels (100, 100) are (50, 50)
+    runtime.Post(InputEvent{InputEventType::PointerDown, {100, 100}});
+    runtime.Post(InputEvent{InputEventType::PointerUp, {100, 100}});
+    EXPECT_EQ(clicks, 0);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(clicks, 1);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace

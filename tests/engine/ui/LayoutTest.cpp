@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/ILabel.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectLayout.h"
 
@@ -103,6 +104,24 @@ TEST_F(Layouts, AContentSizeFitterGrowsContentWithItsList) {
     content.Child(3)->SetActive(false);
     canvas->UpdateLayout();
     EXPECT_FLOAT_EQ(ResolvePlacement(content).CanvasBounds().height, 40 + 300 + 20);
+}
+
+// A component that knows its size, as a label does.
+struct Wish : Component, ILayoutElement {
+    Vector2 size;
+    Vector2 PreferredSize(float) const override { return size; }
+};
+
+TEST_F(Layouts, ChildrenThatKnowTheirSizeAreAskedAndLayoutElementsWin) {
+    GameObject& list = List({{10, 10}, {10, 10}});
+    list.Child(0)->AddComponent<Wish>().size = {120, 44};
+    list.Child(1)->AddComponent<Wish>().size = {-1, 30};  // no width wish: keeps its own
+    list.Child(1)->AddComponent<LayoutElement>().SetPreferredHeight(25);
+    auto& group = list.AddComponent<VerticalLayoutGroup>();
+    group.SetChildControl(true, true);
+    EXPECT_TRUE(Near(Where(list, 0), {50, 100, 120, 44})) << Show(Where(list, 0));
+    EXPECT_TRUE(Near(Where(list, 1), {50, 144, 10, 25})) << Show(Where(list, 1));
+    EXPECT_FLOAT_EQ(group.PreferredSize(list, {0, 0, 300, 400}).y, 69);
 }
 
 }  // namespace

@@ -111,4 +111,25 @@ TEST_F(ScrollView, DraggingScrollsClampedToTheEnds) {
     EXPECT_FLOAT_EQ(scroll->HorizontalNormalizedPosition(), 0);
 }
 
+TEST_F(UiTest, AHorizontalViewScrollsFromTheLeftEdgeToTheRightEdge) {
+    GameObject& view = Make("Strip", nullptr, Box(100, 0, 300, 100));
+    GameObject& viewport = Make("Viewport", &view, Stretch());
+    GameObject& content = Make("Content", &viewport, Box(0, 0, 1200, 100));
+    ScrollRect& scroll = view.AddComponent<ScrollRect>();
+    scroll.SetScrollAxes(true, false);
+    const std::pair<float, float> cases[] = {{0, 100}, {1, 100 - 900}, {0.5f, 100 - 450}};
+    for (auto [position, left] : cases) {
+        scroll.SetHorizontalNormalizedPosition(position);
+        canvas->UpdateLayout();
+        EXPECT_NEAR(ResolvePlacement(content).CanvasBounds().x, left, 0.01) << position;
+    }
+    // Dragging left moves towards the right edge.
+    scroll.SetHorizontalNormalizedPosition(0);
+    view.AddComponent<Image>();
+    input.PointerDown({350, 50});
+    input.PointerMove({170, 50});
+    input.PointerUp({170, 50});
+    EXPECT_NEAR(scroll.HorizontalNormalizedPosition(), 0.2f, 1e-4);
+}
+
 }  // namespace
