@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/core/World.h"
+#include "engine/log/Log.h"
 
 namespace Vell::Engine {
 
@@ -27,7 +28,14 @@ float ParticleBurst::Random(float low, float high) {
 }
 
 void ParticleBurst::Play() {
-    for (int i = 0; i < _count; ++i) {
+    int count = _count;
+    if (count > kMaxParticles) {
+        Log::Warning("Particle burst on '" + Owner().Path() + "': count " + std::to_string(count) + " cut to " +
+                     std::to_string(kMaxParticles));
+        count = kMaxParticles;
+    }
+    if (_particles.size() + size_t(std::max(0, count)) > size_t(kMaxParticles)) _particles.clear();
+    for (int i = 0; i < count; ++i) {
         Particle p;
         p.lifetime = std::max(0.01f, _lifetime + Random(-_lifetimeVariance, _lifetimeVariance));
         float angle = _direction + Random(-_spread / 2, _spread / 2);

@@ -12,6 +12,7 @@
 //
 // Play() adds a burst of count particles; Restart() clears the live ones
 // first (the mood meter's effect sets the start colour, then restarts).
+// At most kMaxParticles live at once: a larger count is cut (logged).
 #include <random>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
         float lifetime = 1;
         Color color;
     };
+
+    // At most this many particles live at once (a burst past it starts afresh).
+    static constexpr int kMaxParticles = 10000;
 
     ParticleBurst() { _raycastTarget = false; }
 

@@ -12,8 +12,9 @@ class GameObject;
 
 class CanvasGroup : public Component {
 public:
-    float Alpha() const { return _alpha; }
-    void SetAlpha(float alpha) { _alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha); }
+    // Always within 0..1 (a scene value outside counts as the nearer end; not a number counts as 1).
+    float Alpha() const { return _alpha >= 0 ? (_alpha <= 1 ? _alpha : 1) : (_alpha < 0 ? 0 : 1); }
+    void SetAlpha(float alpha) { _alpha = alpha; }
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool value) { _interactable = value; }
     bool BlocksRaycasts() const { return _blocksRaycasts; }

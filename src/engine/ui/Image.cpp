@@ -8,7 +8,8 @@ void Image::Populate(DrawList& list, const Rect& rect, float alpha) {
     const GraphicPlacement& p = Placement();
     if (_sprite.Empty()) {
         float scale = p.scale.x < p.scale.y ? p.scale.x : p.scale.y;
-        list.Add(DrawQuad{rect, color, _cornerRadius * scale, p.rotation, p.pivot});
+        float radius = _cornerRadius > 0 ? _cornerRadius * scale : 0;
+        list.Add(DrawQuad{rect, color, radius, p.rotation, p.pivot});
     } else {
         list.Add(DrawImage{_sprite.path, rect, color, p.rotation, p.pivot});
     }

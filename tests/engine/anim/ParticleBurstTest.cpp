@@ -5,6 +5,7 @@
 #include "engine/anim/AnimRegistration.h"
 #include "engine/anim/ParticleBurst.h"
 #include "engine/core/World.h"
+#include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -74,6 +75,13 @@ TEST_F(Particles, GravityBendsThePathAndRestartReplacesTheBurst) {
     burst->Restart();
     EXPECT_EQ(burst->AliveCount(), 10u);
     for (auto& particle : burst->Particles()) EXPECT_EQ(particle.color, (Color{0.5f, 1, 0.7f, 1}));
+
+    // An absurd count from a scene is cut to the limit (logged), not allocated.
+    burst->SetCount(50'000'000);
+    Log::SetStderrEnabled(false);
+    burst->Restart();
+    Log::SetStderrEnabled(true);
+    EXPECT_EQ(burst->AliveCount(), size_t(ParticleBurst::kMaxParticles));
 }
 
 TEST_F(Particles, TheSameSeedGivesTheSameBurstAndGroupsFadeIt) {

@@ -64,9 +64,13 @@ TEST_F(CanvasDrawing, CanvasGroupAlphasMultiplyDownTheTree) {
     EXPECT_FLOAT_EQ(colors[0].a, 0.5f);
     EXPECT_FLOAT_EQ(colors[1].a, 0.2f);
 
-    // Alpha 0 draws nothing below the group.
+    // Alpha 0 draws nothing below the group; values outside 0..1 count as the nearer end.
     outer.GetComponent<CanvasGroup>()->SetAlpha(0);
     EXPECT_TRUE(QuadColors(Draw()).empty());
+    outer.GetComponent<CanvasGroup>()->SetAlpha(-2);
+    EXPECT_TRUE(QuadColors(Draw()).empty());
+    outer.GetComponent<CanvasGroup>()->SetAlpha(3);
+    EXPECT_FLOAT_EQ(QuadColors(Draw()).at(0).a, 1);
 }
 
 TEST_F(CanvasDrawing, ImagesDrawPicturesOrRoundedQuadsWithTheirRotation) {
