@@ -66,6 +66,8 @@ void MainInstaller::PrepareServices() {
         options.ConfigFolder.empty() ? AppSettings::ConfigFolder() : options.ConfigFolder;
     _settings = AppSettings::Load(options.SettingsFile.empty() ? configFolder / AppSettings::UserFileName
                                                                : options.SettingsFile);
+    if (!options.ContentListingUrl.empty()) _settings.ContentListingUrl = options.ContentListingUrl;
+    if (!options.BackendEndpoint.empty()) _settings.BackendEndpoint = options.BackendEndpoint;
     _dataFolder = options.DataFolder.empty() ? Engine::DataFolder::Path() : options.DataFolder;
     _credentials = options.Credentials;
     if (!_credentials) {

@@ -6,6 +6,7 @@
 // log-ins fail with their message), no download manager, and the platform
 // credential store chosen automatically.
 #include <filesystem>
+#include <string>
 
 #include "backend/IBackendClient.h"
 #include "engine/storage/CredentialStore.h"
@@ -31,6 +32,10 @@ struct StartupOptions {
     // store of CredentialKind, under the settings' credential key.
     DataContainers::ICredentialStore* Credentials = nullptr;
     Engine::CredentialStore::Kind CredentialKind = Engine::CredentialStore::Kind::Automatic;
+    // Command-line values that replace the settings' own when not empty
+    // (--content-url, --backend).
+    std::string ContentListingUrl;
+    std::string BackendEndpoint;
 };
 
 }  // namespace Vell::GameControllers

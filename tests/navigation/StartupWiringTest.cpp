@@ -90,6 +90,18 @@ TEST_F(StartScene, TheFirstSceneBuildsTheRunsObjectsInOrder) {
     EXPECT_EQ(log.Count("Controller was loaded"), 1);
 }
 
+TEST_F(StartScene, CommandLineValuesReplaceTheSettings) {
+    StartupOptions options = MainInstaller::GetStartupOptions();
+    options.ContentListingUrl = "http://127.0.0.1:9000/listing.json";
+    options.BackendEndpoint = "http://127.0.0.1:9001";
+    MainInstaller::SetStartupOptions(options);
+    ASSERT_TRUE(Load());
+    const auto& settings = MainInstaller::ProjectContainer()->Resolve<AppSettings>();
+    EXPECT_EQ(settings.ContentListingUrl, "http://127.0.0.1:9000/listing.json");
+    EXPECT_EQ(settings.BackendEndpoint, "http://127.0.0.1:9001");
+    EXPECT_EQ(settings.CredentialKey, "vell.backend.password");
+}
+
 TEST_F(StartScene, LoadingTheFirstSceneAgainKeepsTheRunsObjects) {
     ASSERT_TRUE(Load());
     Engine::Di::Container* container = MainInstaller::ProjectContainer();
