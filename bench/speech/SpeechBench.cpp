@@ -133,6 +133,7 @@ struct Outcome {
     double audioSeconds = 0, decodeSeconds = 0, stopMs = 0;
     int early = 0;
     bool ok = false;
+    std::string baselineHeard;
 };
 
 struct Tally {
@@ -162,17 +163,35 @@ int main(int argc, char** argv) {
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
     app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
+    app.add_option("--follow", settings.decoder.sentenceModel.followProbability, "sentence model: next-word probability");
+    app.add_option("--backoff", settings.decoder.sentenceModel.backOff, "sentence model: back-off weight");
+    app.add_option("--sentence-mass", settings.decoder.sentenceModel.sentenceMass, "sentence model: unigram mass of the sentence");
+    app.add_option("--frequent", settings.decoder.frequentWords, "sentence model: frequent words");
     app.add_option("--stable", settings.stablePartials, "interim hypotheses before an early report");
     app.add_option("--option", options, "decoder option NAME=VALUE");
+    std::vector<std::string> grammarOptions;
+    app.add_option("--grammar-option", grammarOptions, "grammar search option NAME=VALUE");
     app.add_flag("!--no-baseline", baseline, "skip the general-language-model baseline");
     app.add_flag("--verbose", verbose, "print every utterance's verdicts");
+    std::string baselineKind = "general";
+    app.add_option("--baseline-kind", baselineKind, "search of the comparison run: general, sentence-lm or grammar");
+    bool agreement = true, veto = false;
+    app.add_flag("--veto", veto, "the language model only vetoes words it heard as different words");
+    app.add_flag("!--grammar-only", agreement, "our recogniser without the language model agreement");
     CLI11_PARSE(app, argc, argv);
     for (const std::string& option : options) {
         const auto eq = option.find('=');
         if (eq == std::string::npos) return 2;
         settings.decoder.options.emplace_back(option.substr(0, eq), option.substr(eq + 1));
     }
+    for (const std::string& option : grammarOptions) {
+        const auto eq = option.find('=');
+        if (eq == std::string::npos) return 2;
+        settings.decoder.grammarOptions.emplace_back(option.substr(0, eq), option.substr(eq + 1));
+    }
     Vell::Engine::Log::SetStderrEnabled(verbose);
+    settings.requireAgreement = agreement;
+    if (veto) settings.agreement = Agreement::Veto;
 
     const std::vector<Utterance> set = MakeSet(lineCount, voiceCount);
     std::vector<Outcome> outcomes(set.size());
@@ -189,7 +208,9 @@ int main(int argc, char** argv) {
         forward.target = &current;
         SpeechRecognizer recognizer(settings, &input, forward);
         DecoderSettings general = settings.decoder;
-        general.search = SearchKind::GeneralLanguageModel;
+        general.search = baselineKind == "sentence-lm" ? SearchKind::SentenceLanguageModel
+                         : baselineKind == "grammar"   ? SearchKind::SentenceGrammar
+                                                       : SearchKind::GeneralLanguageModel;
         std::unique_ptr<SentenceDecoder> reference = baseline ? SentenceDecoder::Create(general) : nullptr;
         for (std::size_t u; (u = next++) < set.size();) {
             const Utterance& utterance = set[u];
@@ -219,9 +240,11 @@ int main(int argc, char** argv) {
             outcome.stopMs = figures.stopSeconds * 1000.0;
             outcome.early = reports.early;
             outcome.baseline.assign(n, false);
-            if (reference && reference->Prepare({}) && reference->Begin()) {
+            if (reference && reference->Prepare(ExpectedWords(utterance.sentence)) && reference->Begin()) {
                 reference->Process(audio);
-                const WordAlignment alignment = AlignWords(ExpectedWords(utterance.sentence), reference->Finish());
+                const std::vector<std::string> heard = reference->Finish();
+                outcome.baselineHeard = TranscriptText(heard);
+                const WordAlignment alignment = AlignWords(ExpectedWords(utterance.sentence), heard);
                 for (std::size_t i = 0; i < n; ++i) outcome.baseline[i] = alignment.Matched(i);
             }
             outcome.ok = true;
@@ -232,6 +255,14 @@ int main(int argc, char** argv) {
                     line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
                 }
                 line += " | heard: " + TranscriptText(figures.finalHeard);
+                if (reference) {
+                    line += " | baseline:";
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.baseline[i];
+                        line += std::string(" ") + (outcome.baseline[i] ? "+" : "-") + (right ? "" : "!");
+                    }
+                    line += " | " + outcome.baselineHeard;
+                }
                 std::printf("%s\n", line.c_str());
             }
         }

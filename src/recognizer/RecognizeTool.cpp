@@ -38,10 +38,21 @@ int main(int argc, char** argv) {
     app.add_flag("--json", json, "print JSON with timing figures");
     app.add_option("--model", settings.decoder.acousticModel, "acoustic model folder");
     app.add_option("--dict", settings.decoder.dictionary, "pronunciation dictionary");
+    std::vector<std::string> options;
+    app.add_option("--option", options, "decoder option NAME=VALUE (repeatable)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
+    }
+
+    for (const std::string& option : options) {
+        const auto eq = option.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::cerr << "vell-recognize: --option wants NAME=VALUE, got " << option << "\n";
+            return 2;
+        }
+        settings.decoder.options.emplace_back(option.substr(0, eq), option.substr(eq + 1));
     }
 
     Vell::Engine::Media::QueuedAudioInput input;

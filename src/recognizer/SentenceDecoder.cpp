@@ -132,6 +132,9 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         args.insert(args.end(), {"-dict", settings.dictionary, "-lm", settings.languageModel});
     }
     for (const auto& [name, value] : settings.options) args.insert(args.end(), {name, value});
+    if (settings.search == SearchKind::SentenceGrammar) {
+        for (const auto& [name, value] : settings.grammarOptions) args.insert(args.end(), {name, value});
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), TRUE);
@@ -261,7 +264,7 @@ bool SentenceDecoder::PrepareLanguageModel(const std::vector<std::string>& names
     std::string path = (dir / "vell-sentence-XXXXXX").string();
     const int fd = mkstemp(path.data());
     if (fd < 0) return false;
-    const std::string arpa = SentenceArpa(sentence, others);
+    const std::string arpa = SentenceArpa(sentence, others, _settings.sentenceModel);
     const bool written = write(fd, arpa.data(), arpa.size()) == static_cast<ssize_t>(arpa.size());
     close(fd);
     const bool set = written && ps_set_lm_file(_decoder, "sentence", path.c_str()) == 0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "recognizer/Pronunciations.h"
+#include "recognizer/SentenceLanguageModel.h"
 
 struct ps_decoder_s;
 
@@ -32,13 +33,18 @@ struct DecoderSettings {
     std::string languageModel = "/usr/share/pocketsphinx/model/en-us/en-us.lm.bin";
     SearchKind search = SearchKind::SentenceGrammar;
     // Grammar penalties, in nats of acoustic log-likelihood.
-    double skipPenalty = 40.0;
-    double garbageEntryPenalty = 20.0;
-    double garbagePhonePenalty = 20.0;
-    // Frequent words in the sentence language model.
+    double skipPenalty = 60.0;
+    double garbageEntryPenalty = 30.0;
+    double garbagePhonePenalty = 25.0;
+    // Frequent words in the sentence language model, and its weights.
     std::size_t frequentWords = 1000;
-    // Further decoder options as name/value pairs ("-beam", "1e-60").
-    std::vector<std::pair<std::string, std::string>> options;
+    SentenceModelWeights sentenceModel;
+    // Further decoder options as name/value pairs ("-beam", "1e-60"), for
+    // every search and for the grammar search only. The grammar's skips
+    // and garbage carry large penalties: narrow beams would prune them.
+    std::vector<std::pair<std::string, std::string>> options = {{"-dither", "yes"}, {"-seed", "1"}, {"-fwdflat", "no"}};
+    std::vector<std::pair<std::string, std::string>> grammarOptions = {
+        {"-beam", "1e-80"}, {"-pbeam", "1e-80"}, {"-wbeam", "1e-60"}};
 };
 
 // Stands for anything heard that is not an expected word; it can never equal

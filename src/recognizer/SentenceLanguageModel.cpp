@@ -16,12 +16,6 @@
 namespace Vell::Recognizer {
 namespace {
 
-constexpr double SentenceMass = 0.3;   // unigram mass of the sentence's words
-constexpr double OtherMass = 0.69;     // of the frequent words
-constexpr double EndMass = 0.01;       // of the sentence end
-constexpr double FollowProbability = 0.9;
-constexpr double BackOff = 0.05;       // weight of leaving the sentence
-
 bool PlainWord(const std::string& word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '\''; });
 }
@@ -63,7 +57,13 @@ std::shared_ptr<const std::vector<std::string>> FrequentWords(const std::string&
     return slot;
 }
 
-std::string SentenceArpa(const std::vector<std::string>& sentence, const std::vector<std::string>& others) {
+std::string SentenceArpa(const std::vector<std::string>& sentence, const std::vector<std::string>& others,
+                         const SentenceModelWeights& weights) {
+    const double SentenceMass = weights.sentenceMass;
+    const double EndMass = weights.endMass;
+    const double OtherMass = std::max(1e-6, 1.0 - SentenceMass - EndMass);
+    const double FollowProbability = weights.followProbability;
+    const double BackOff = weights.backOff;
     const std::set<std::string> inSentence(sentence.begin(), sentence.end());
     std::vector<std::string> otherWords;
     std::set<std::string> seen = inSentence;

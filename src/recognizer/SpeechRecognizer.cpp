@@ -16,6 +16,7 @@ double SecondsSince(Clock::time_point start) {
 }
 
 constexpr std::size_t ChunkSamples = 1600;
+constexpr double WarmAfterSeconds = 1.0;
 
 }  // namespace
 
@@ -67,13 +68,14 @@ void SpeechRecognizer::StartListening(const std::optional<std::string>& context)
     _figures = {};
     _lastTranscript.clear();
     _samplesSincePartial = 0;
+    _periodAudio.clear();
     _verdicts.reset();
     if (!context) {
         Log::Warning("Recognizer: listening without a sentence; no words will be reported");
     } else if (std::vector<std::string> words = ExpectedWords(*context); words.empty()) {
         Log::Warning("Recognizer: the sentence to listen for has no words; no words will be reported");
     } else {
-        _verdicts.emplace(std::move(words), _settings.stablePartials);
+        _verdicts.emplace(std::move(words), _settings.stablePartials, _settings.agreement);
     }
 
     if (_input) {
@@ -103,6 +105,7 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         done += got;
         if (!_hearing) continue;
         for (auto& decoder : _decoders) decoder->Process(std::span<const int16_t>(_buffer.data(), got));
+        if (_heardSeconds < WarmAfterSeconds) _periodAudio.insert(_periodAudio.end(), _buffer.begin(), _buffer.begin() + static_cast<std::ptrdiff_t>(got));
         _samplesSincePartial += got;
         if (interim && _samplesSincePartial >= _settings.partialEverySamples) {
             _samplesSincePartial = 0;
@@ -145,7 +148,17 @@ void SpeechRecognizer::StopListening() {
         const auto finishStart = Clock::now();
         std::vector<std::vector<std::string>> hypotheses;
         for (auto& decoder : _decoders) hypotheses.push_back(decoder->Finish());
-        _figures.finalHeard = hypotheses.front();
+        if (_heardSeconds < WarmAfterSeconds && !_periodAudio.empty()) {
+            hypotheses.clear();
+            for (auto& decoder : _decoders) {
+                if (!decoder->Begin()) break;
+                decoder->Process(_periodAudio);
+                hypotheses.push_back(decoder->Finish());
+            }
+            if (hypotheses.size() != _decoders.size()) hypotheses.clear();
+        }
+        _heardSeconds += _figures.audioSeconds;
+        _figures.finalHeard = hypotheses.empty() ? std::vector<std::string>{} : hypotheses.front();
         _figures.decodeSeconds += SecondsSince(finishStart);
         const std::string transcript = TranscriptText(_figures.finalHeard);
         if (transcript != _lastTranscript) {

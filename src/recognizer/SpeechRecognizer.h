@@ -30,6 +30,7 @@ struct RecognizerSettings {
     // Also run the sentence language model and accept only words both
     // searches heard (far fewer substituted words accepted).
     bool requireAgreement = true;
+    Agreement agreement = Agreement::All;
     // Interim hypotheses that must agree before a word is reported early.
     int stablePartials = 3;
     // Audio between two interim hypotheses (100 ms).
@@ -82,6 +83,11 @@ private:
     std::string _lastTranscript;
     PeriodFigures _figures;
     std::vector<int16_t> _buffer;
+    // Until the decoders have heard about a second of speech their channel
+    // normalisation still has its initial values; the first periods are
+    // decoded again at the stop, with the values they adapted to.
+    std::vector<int16_t> _periodAudio;
+    double _heardSeconds = 0.0;
 };
 
 }  // namespace Vell::Recognizer

@@ -37,6 +37,7 @@ WordAlignment AlignWords(const std::vector<std::string>& expected, const std::ve
     }
     WordAlignment result;
     result.matchedHeard.assign(n, -1);
+    result.substituted.assign(n, false);
     std::size_t i = n, j = m;
     // Walking back, an omission is taken before an equally good match, so
     // that of repeated words the earlier ones are matched first.
@@ -49,6 +50,7 @@ WordAlignment AlignWords(const std::vector<std::string>& expected, const std::ve
             --i;
         } else if (here.cost == d.cost + (same ? 0 : 1) && here.negMatches == d.negMatches - (same ? 1 : 0)) {
             if (same) result.matchedHeard[i - 1] = static_cast<int>(j - 1);
+            else result.substituted[i - 1] = true;
             --i;
             --j;
         } else {

@@ -11,6 +11,9 @@ struct WordAlignment {
     // For each expected position: the index of the heard word aligned to it
     // as a match, or -1.
     std::vector<int> matchedHeard;
+    // For each expected position: aligned to a different heard word (rather
+    // than matched or left out).
+    std::vector<bool> substituted;
 
     bool Matched(std::size_t position) const { return matchedHeard.at(position) >= 0; }
     std::size_t MatchCount() const;

@@ -5,22 +5,38 @@
 
 namespace Vell::Recognizer {
 
-WordVerdicts::WordVerdicts(std::vector<std::string> expected, int stablePartials)
+WordVerdicts::WordVerdicts(std::vector<std::string> expected, int stablePartials, Agreement agreement)
     : _expected(std::move(expected)),
       _stablePartials(stablePartials < 1 ? 1 : stablePartials),
+      _agreement(agreement),
       _state(_expected.size(), State::Unreported),
       _streak(_expected.size(), 0) {}
 
-std::vector<WordVerdict> WordVerdicts::PartialOfAll(const std::vector<std::vector<std::string>>& hypotheses) {
-    std::vector<bool> settled(_expected.size(), !hypotheses.empty());
-    for (const auto& heard : hypotheses) {
-        const WordAlignment alignment = AlignWords(_expected, heard);
+void WordVerdicts::Combine(const std::vector<std::vector<std::string>>& hypotheses, std::vector<bool>& heard,
+                           std::vector<bool>& settled) const {
+    heard.assign(_expected.size(), !hypotheses.empty());
+    settled.assign(_expected.size(), !hypotheses.empty());
+    for (std::size_t k = 0; k < hypotheses.size(); ++k) {
+        const std::vector<std::string>& words = hypotheses[k];
+        const WordAlignment alignment = AlignWords(_expected, words);
+        const bool decisive = k == 0 || _agreement == Agreement::All;
         for (std::size_t i = 0; i < _expected.size(); ++i) {
             const int h = alignment.matchedHeard[i];
-            // The last heard word may still be growing into another word.
-            if (!(h >= 0 && static_cast<std::size_t>(h) + 1 < heard.size())) settled[i] = false;
+            if (decisive) {
+                if (h < 0) heard[i] = false;
+                // The last heard word may still be growing into another word.
+                if (!(h >= 0 && static_cast<std::size_t>(h) + 1 < words.size())) settled[i] = false;
+            } else if (alignment.substituted[i]) {
+                heard[i] = false;
+                settled[i] = false;
+            }
         }
     }
+}
+
+std::vector<WordVerdict> WordVerdicts::PartialOfAll(const std::vector<std::vector<std::string>>& hypotheses) {
+    std::vector<bool> heard, settled;
+    Combine(hypotheses, heard, settled);
     std::vector<WordVerdict> out;
     for (std::size_t i = 0; i < _expected.size(); ++i) {
         _streak[i] = settled[i] ? _streak[i] + 1 : 0;
@@ -33,13 +49,8 @@ std::vector<WordVerdict> WordVerdicts::PartialOfAll(const std::vector<std::vecto
 }
 
 std::vector<WordVerdict> WordVerdicts::FinalOfAll(const std::vector<std::vector<std::string>>& hypotheses) {
-    std::vector<bool> matched(_expected.size(), !hypotheses.empty());
-    for (const auto& heard : hypotheses) {
-        const WordAlignment alignment = AlignWords(_expected, heard);
-        for (std::size_t i = 0; i < _expected.size(); ++i) {
-            if (!alignment.Matched(i)) matched[i] = false;
-        }
-    }
+    std::vector<bool> matched, settled;
+    Combine(hypotheses, matched, settled);
     std::vector<WordVerdict> out;
     for (std::size_t i = 0; i < _expected.size(); ++i) {
         if (_state[i] == State::Correct) continue;

@@ -13,11 +13,17 @@ struct WordVerdict {
     bool operator==(const WordVerdict&) const = default;
 };
 
+// How the hypotheses of several searches combine into one verdict per word.
+enum class Agreement {
+    All,   // every search matched the word
+    Veto,  // the first matched it and no other heard a different word there
+};
+
 class WordVerdicts {
 public:
     // stablePartials: how many consecutive partial hypotheses must match a
     // word (with more heard after it) before it is reported early.
-    WordVerdicts(std::vector<std::string> expected, int stablePartials);
+    WordVerdicts(std::vector<std::string> expected, int stablePartials, Agreement agreement = Agreement::All);
 
     const std::vector<std::string>& Expected() const { return _expected; }
 
@@ -37,7 +43,13 @@ public:
 private:
     enum class State { Unreported, Wrong, Correct };
     std::vector<std::string> _expected;
+    // Per position: whether the hypotheses hear the word, and whether the
+    // heard word is followed by more (settled).
+    void Combine(const std::vector<std::vector<std::string>>& hypotheses, std::vector<bool>& heard,
+                 std::vector<bool>& settled) const;
+
     int _stablePartials;
+    Agreement _agreement;
     std::vector<State> _state;
     std::vector<int> _streak;
 };

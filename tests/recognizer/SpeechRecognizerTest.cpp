@@ -74,5 +74,146 @@ TEST(TypedRecognizer, ANewPeriodDropsTheOldSentence) {
     EXPECT_EQ(reports.verdicts.size(), 6u) << "shutdown forgets typed words";
 }
 
+// One recogniser (the model loads once) for the decoding tests below.
+class SpeechRecognizerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        input = new QueuedAudioInput();
+        reports = new Reports();
+        recognizer = new SpeechRecognizer({}, input, *reports);
+    }
+    static void TearDownTestSuite() {
+        delete recognizer;
+        delete reports;
+        delete input;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(recognizer->CanHear()) << "the speech model should be installed";
+        reports->verdicts.clear();
+        reports->transcripts.clear();
+    }
+
+    // Streams `audio` in 100 ms pieces, as the microphone would, then stops.
+    // Returns the verdicts reported before the stop.
+    static std::vector<WordVerdict> Listen(const std::string& sentence, const std::vector<int16_t>& audio) {
+        recognizer->StartListening(" " + sentence);
+        for (std::size_t at = 0; at < audio.size(); at += 1600) {
+            const auto end = std::min(audio.size(), at + 1600);
+            input->Enqueue(std::vector<int16_t>(audio.begin() + static_cast<std::ptrdiff_t>(at),
+                                                audio.begin() + static_cast<std::ptrdiff_t>(end)));
+            recognizer->Pump();
+        }
+        std::vector<WordVerdict> early = reports->verdicts;
+        recognizer->StopListening();
+        return early;
+    }
+
+    static std::vector<int16_t> Say(const std::string& text) {
+        std::vector<int16_t> audio = Testing::Synthesise(text, {"en-us+f3", 160});
+        EXPECT_FALSE(audio.empty()) << "espeak-ng should be installed";
+        audio.insert(audio.end(), 3200, 0);
+        return audio;
+    }
+
+    static QueuedAudioInput* input;
+    static Reports* reports;
+    static SpeechRecognizer* recognizer;
+};
+
+QueuedAudioInput* SpeechRecognizerTest::input = nullptr;
+Reports* SpeechRecognizerTest::reports = nullptr;
+SpeechRecognizer* SpeechRecognizerTest::recognizer = nullptr;
+
+const char* Line = "Could you send me the report by Friday";
+
+TEST_F(SpeechRecognizerTest, ALineSaidRightIsAllCorrect) {
+    Listen(Line, Say(Line));
+    const auto outcome = reports->Outcome();
+    ASSERT_EQ(outcome.size(), 8u);
+    for (const auto& [index, correct] : outcome) EXPECT_TRUE(correct) << "word " << index;
+    EXPECT_FALSE(reports->transcripts.empty());
+    EXPECT_EQ(reports->transcripts.back(), "could you send me the report by friday");
+}
+
+TEST_F(SpeechRecognizerTest, AWrongWordIsReportedWrongAtItsPosition) {
+    Listen(Line, Say("Could you send me the report by Sunday"));
+    const auto outcome = reports->Outcome();
+    ASSERT_EQ(outcome.size(), 8u);
+    EXPECT_FALSE(outcome.at(7)) << "Sunday is not Friday";
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(outcome.at(i)) << "word " << i;
+}
+
+TEST_F(SpeechRecognizerTest, ReportsWhileSpeakingAreNeverContradicted) {
+    const std::vector<WordVerdict> early = Listen(Line, Say(Line));
+    EXPECT_FALSE(early.empty()) << "words are reported before the stop";
+    for (const WordVerdict& v : early) EXPECT_TRUE(v.correct) << "only correct words are reported early";
+    // Each position: at most one report of each kind, and never wrong after correct.
+    std::map<int, int> correct, wrong;
+    for (const WordVerdict& v : reports->verdicts) {
+        if (v.correct) ++correct[v.index];
+        else {
+            EXPECT_EQ(correct[v.index], 0) << "word " << v.index << " reported wrong after correct";
+            ++wrong[v.index];
+        }
+    }
+    for (auto [index, n] : correct) EXPECT_EQ(n, 1) << "word " << index;
+    for (auto [index, n] : wrong) EXPECT_EQ(n, 1) << "word " << index;
+}
+
+TEST_F(SpeechRecognizerTest, SilenceGivesNoCorrectWord) {
+    Listen(Line, std::vector<int16_t>(16000 * 2, 0));
+    const auto outcome = reports->Outcome();
+    ASSERT_EQ(outcome.size(), 8u);
+    for (const auto& [index, correct] : outcome) EXPECT_FALSE(correct) << "word " << index;
+}
+
+TEST_F(SpeechRecognizerTest, AWordOutsideTheDictionaryCanStillBeHeard) {
+    std::vector<std::string> warnings;
+    const int id = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
+        if (level == Engine::LogLevel::Warning) warnings.emplace_back(text);
+    });
+    Listen("Please call Zarvinsky today", Say("Please call Zarvinsky today"));
+    Engine::Log::RemoveObserver(id);
+    const auto outcome = reports->Outcome();
+    ASSERT_EQ(outcome.size(), 4u);
+    EXPECT_TRUE(outcome.at(2));
+    bool named = false;
+    for (const auto& w : warnings) named = named || w.find("zarvinsky") != std::string::npos;
+    EXPECT_TRUE(named) << "the derived pronunciation is logged";
+}
+
+TEST_F(SpeechRecognizerTest, TypedAnswersAreJudgedWhileListening) {
+    recognizer->StartListening(std::string(" Thank you for your quick reply"));
+    recognizer->Say("thank you for your kind reply");
+    recognizer->StopListening();
+    const auto outcome = reports->Outcome();
+    ASSERT_EQ(outcome.size(), 6u);
+    EXPECT_FALSE(outcome.at(4));
+    EXPECT_TRUE(outcome.at(5));
+}
+
+TEST(SpeechRecognizerFailures, AMissingModelLeavesTypedJudgementWorking) {
+    std::vector<std::string> errors;
+    const int id = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
+        if (level == Engine::LogLevel::Error) errors.emplace_back(text);
+    });
+    RecognizerSettings settings;
+    settings.decoder.acousticModel = "/nonexistent/model";
+    QueuedAudioInput input;
+    input.Enqueue(std::vector<int16_t>(16000, 100));
+    Reports reports;
+    SpeechRecognizer recognizer(settings, &input, reports);
+    Engine::Log::RemoveObserver(id);
+    EXPECT_FALSE(recognizer.CanHear());
+    EXPECT_FALSE(errors.empty());
+    recognizer.StartListening(std::string(" fine thanks"));
+    recognizer.Pump();
+    recognizer.StopListening();
+    EXPECT_TRUE(reports.verdicts.empty()) << "nothing can be judged from the audio";
+    recognizer.StartListening(std::string(" fine thanks"));
+    recognizer.Say("fine thanks");
+    EXPECT_EQ(reports.verdicts, (std::vector<WordVerdict>{{0, true}, {1, true}}));
+}
+
 }  // namespace
 }  // namespace Vell::Recognizer
