@@ -86,9 +86,11 @@ TEST_F(EncryptedFileStore, StoresReplacesAndRemovesSecretsAcrossInstances) {
 
 TEST_F(EncryptedFileStore, SecretsAreEncryptedAndBothFilesAreOwnerOnly) {
     auto store = MakeStore();
-    const std::string secret = "p\xC3\xA4ss\x00word with \xFF bytes";
-    ASSERT_TRUE(store.Set("k", std::string_view(secret.data(), 27)));
-    EXPECT_EQ(store.Get("k"), std::string(secret.data(), 27));
+    using namespace std::string_literals;
+    const std::string secret = "p\xC3\xA4ss\x00word with \xFF bytes"s;  // a zero byte and invalid UTF-8
+    ASSERT_EQ(secret.size(), 23u);
+    ASSERT_TRUE(store.Set("k", secret));
+    EXPECT_EQ(store.Get("k"), secret);
     ASSERT_TRUE(store.Set("empty", ""));
     EXPECT_EQ(store.Get("empty"), "");
 
