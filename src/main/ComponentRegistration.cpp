@@ -1,5 +1,6 @@
 #include "main/ComponentRegistration.h"
 
+#include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
 #include "engine/ui/text/TextRegistration.h"
 #include "services/audio/AudioComponents.h"
@@ -9,6 +10,7 @@ namespace Vell::Program {
 void RegisterAllComponents() {
     Engine::RegisterUiComponents();
     Engine::RegisterTextComponents();
+    Engine::RegisterAnimComponents();
     Controllers::RegisterAudioComponents();
 }
 

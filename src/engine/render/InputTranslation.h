@@ -2,7 +2,7 @@
 // SDL events -> the UI's InputEvent. Pointer positions stay in window pixels.
 #include <optional>
 
-#include "engine/ui/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 union SDL_Event;
 

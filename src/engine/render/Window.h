@@ -12,7 +12,7 @@
 
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -21,7 +21,7 @@
 #include "engine/core/Object.h"
 #include "engine/rx/Observable.h"
 #include "engine/rx/Subject.h"
-#include "engine/ui/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEnums.h"
 

@@ -33,7 +33,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Types.h"
 #include "engine/render/CanvasMapping.h"
-#include "engine/ui/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace Vell::Engine {

@@ -17,7 +17,7 @@
 
 #include "engine/render/CanvasMapping.h"
 #include "engine/render/DrawList.h"
-#include "engine/ui/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/UIInput.h"
 
 namespace Vell::Engine {

@@ -1,5 +1,6 @@
 #pragma once
-// Pointer and keyboard input as the platform layer hands it to the UI.
+// Pointer and keyboard input as the platform layer (the window) hands it to
+// the UI. It lives in the core so that neither of the two depends on the other.
 // Pointer positions are in window pixels; the canvas maps them to canvas units.
 #include <string>
 
