@@ -13,11 +13,30 @@ std::string PlatformCredentialStore::Map(std::string_view key) const {
     return std::string(key);
 }
 
-std::optional<std::string> PlatformCredentialStore::Get(std::string_view key) const { return _store->Get(Map(key)); }
+std::optional<std::string> PlatformCredentialStore::Get(std::string_view key) const {
+    const std::string mapped = Map(key);
+    if (auto known = _known.find(mapped); known != _known.end()) return known->second;
+    ++_platformCalls;
+    auto secret = _store->Get(mapped);
+    _known[mapped] = secret;
+    return secret;
+}
 
-void PlatformCredentialStore::Set(std::string_view key, std::string_view secret) { _store->Set(Map(key), secret); }
+void PlatformCredentialStore::Set(std::string_view key, std::string_view secret) {
+    const std::string mapped = Map(key);
+    if (auto known = _known.find(mapped); known != _known.end() && known->second == secret) return;
+    ++_platformCalls;
+    if (_store->Set(mapped, secret)) _known[mapped] = std::string(secret);
+    else _known.erase(mapped);  // unknown now: the next call asks the platform store again
+}
 
-void PlatformCredentialStore::Remove(std::string_view key) { _store->Remove(Map(key)); }
+void PlatformCredentialStore::Remove(std::string_view key) {
+    const std::string mapped = Map(key);
+    if (auto known = _known.find(mapped); known != _known.end() && !known->second) return;
+    ++_platformCalls;
+    if (_store->Remove(mapped)) _known[mapped] = std::nullopt;
+    else _known.erase(mapped);
+}
 
 std::unique_ptr<PlatformCredentialStore> PlatformCredentialStore::Open(const std::filesystem::path& dataFolder,
                                                                        const std::filesystem::path& configFolder,

@@ -4,7 +4,15 @@
 // here that name becomes the configured key (AppSettings::CredentialKey).
 // Other key names pass through unchanged. Failures are logged by the engine
 // store and never carry the secret.
+//
+// The user data is saved after every change, and every save hands the
+// password over again; what was last written or read per key is remembered,
+// so an unchanged password costs no further call to the platform store (a
+// D-Bus round trip, or decrypting and rewriting the file). Changes made to
+// the platform store by other programs during the run are not seen.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/storage/CredentialStore.h"
@@ -32,11 +40,17 @@ public:
                                                          Engine::CredentialStore::Kind kind =
                                                              Engine::CredentialStore::Kind::Automatic);
 
+    // Calls that reached the platform store (reads, writes, removals).
+    int PlatformCalls() const { return _platformCalls; }
+
 private:
     std::string Map(std::string_view key) const;
 
     std::unique_ptr<Engine::CredentialStore> _store;
     std::string _passwordKey;
+    // Per mapped key: the secret the platform store holds (nullopt: none).
+    mutable std::map<std::string, std::optional<std::string>, std::less<>> _known;
+    mutable int _platformCalls = 0;
 };
 
 }  // namespace Vell::GameControllers

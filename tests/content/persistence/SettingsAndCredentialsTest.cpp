@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "PersistenceSupport.h"
 #include "content/persistence/AppSettings.h"
@@ -98,6 +99,60 @@ TEST(PlatformCredentialStore, ThePasswordIsKeptUnderTheConfiguredKey) {
     Store::App next(Store::AppReducers{}, Store::AppOptions{folder / "data", credentials.get()});
     next.Initialize();
     EXPECT_EQ(next.Store()->GetState().UserData.Password, "s3cret-pass");
+}
+
+// A platform store that counts calls and can be told to fail.
+class CountingStore : public Engine::CredentialStore {
+public:
+    std::optional<std::string> Get(std::string_view key) const override {
+        ++calls;
+        auto found = secrets.find(std::string(key));
+        return found == secrets.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    bool Set(std::string_view key, std::string_view secret) override {
+        ++calls;
+        if (failing) return false;
+        secrets[std::string(key)] = secret;
+        return true;
+    }
+    bool Remove(std::string_view key) override {
+        ++calls;
+        if (failing) return false;
+        secrets.erase(std::string(key));
+        return true;
+    }
+    Kind StoreKind() const override { return Kind::EncryptedFile; }
+    std::string Description() const override { return "counting"; }
+
+    mutable int calls = 0;
+    bool failing = false;
+    std::map<std::string, std::string> secrets;
+};
+
+TEST(PlatformCredentialStore, AnUnchangedPasswordIsNotWrittenAgain) {
+    auto owned = std::make_unique<CountingStore>();
+    CountingStore& platform = *owned;
+    PlatformCredentialStore store(std::move(owned), "k");
+    EXPECT_EQ(store.Get(DataContainers::PasswordCredentialKey), std::nullopt);
+    store.Remove(DataContainers::PasswordCredentialKey);  // known to be absent: no call
+    EXPECT_EQ(platform.calls, 1);
+    for (int i = 0; i < 5; ++i) store.Set(DataContainers::PasswordCredentialKey, "pw");
+    EXPECT_EQ(platform.calls, 2);
+    EXPECT_EQ(platform.secrets["k"], "pw");
+    EXPECT_EQ(store.Get(DataContainers::PasswordCredentialKey), "pw");
+    store.Set(DataContainers::PasswordCredentialKey, "new");
+    store.Remove(DataContainers::PasswordCredentialKey);
+    store.Remove(DataContainers::PasswordCredentialKey);
+    EXPECT_EQ(platform.calls, 4);
+    EXPECT_TRUE(platform.secrets.empty());
+
+    // A write that failed is tried again next time.
+    platform.failing = true;
+    store.Set(DataContainers::PasswordCredentialKey, "pw");
+    platform.failing = false;
+    store.Set(DataContainers::PasswordCredentialKey, "pw");
+    EXPECT_EQ(platform.calls, 6);
+    EXPECT_EQ(platform.secrets["k"], "pw");
 }
 
 TEST(TutorialUserDataManager, SavesNothingAndAlwaysShowsTheOneIntroductionsSkill) {
