@@ -15,6 +15,9 @@
 #include "main/ComponentRegistration.h"
 #include "main/InterfaceQueries.h"
 #include "main/ScriptDriver.h"
+#include "navigation/MainInstaller.h"
+#include "store/App.h"
+#include "store/StateDump.h"
 
 namespace Vell::Program {
 namespace {
@@ -108,9 +111,20 @@ bool AppHost::SetUp(std::string& error) {
         }
         scene = _world->SceneList().front();
     }
+    // The first scene's installer builds the long-lived objects from these.
+    GameControllers::StartupOptions startup;
+    startup.DataFolder = Engine::DataFolder::Path();
+    startup.ContentListingUrl = _options.contentUrl;
+    if (_options.backend != "embedded") startup.BackendEndpoint = _options.backend;
+    GameControllers::MainInstaller::SetStartupOptions(std::move(startup));
+
     std::string loadError;
     if (!_world->LoadSceneNow(scene, &loadError)) {
         error = "Could not start on scene '" + scene + "': " + loadError;
+        return false;
+    }
+    if (const auto& startupError = GameControllers::MainInstaller::StartupError()) {
+        error = "Start-up failed: " + *startupError;
         return false;
     }
     return true;
@@ -155,6 +169,12 @@ void AppHost::AddInterfaceHooks(ScriptHooks& hooks) {
     };
     hooks.textVisible = [this](const std::string& text) { return Engine::UIInput::AnyLabelShows(*_world, text); };
     hooks.query = [this](const std::string& name) { return QueryObject(*_world, name); };
+    hooks.dumpState = []() -> std::optional<Engine::Json> {
+        Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
+        Store::App* app = container ? container->TryResolve<Store::App>() : nullptr;
+        if (!app || !app->Store()) return std::nullopt;
+        return Store::StateDump(app->Store()->GetState());
+    };
 }
 
 int AppHost::RunScript() {

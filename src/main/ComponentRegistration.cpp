@@ -3,6 +3,7 @@
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
 #include "engine/ui/text/TextRegistration.h"
+#include "navigation/NavigationComponents.h"
 #include "services/audio/AudioComponents.h"
 
 namespace Vell::Program {
@@ -12,6 +13,7 @@ void RegisterAllComponents() {
     Engine::RegisterTextComponents();
     Engine::RegisterAnimComponents();
     Controllers::RegisterAudioComponents();
+    GameControllers::RegisterNavigationComponents();
 }
 
 }  // namespace Vell::Program

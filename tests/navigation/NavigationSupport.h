@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the navigation tests: component registration, resource
-// roots (the first scene from tests/data/navigation, everything else from
-// the source tree), a temporary data folder and log capture.
+// root (the built-in resources of the source tree), a temporary data folder
+// and log capture.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,8 +29,7 @@ inline void RegisterForTests() {
         return true;
     }();
     (void)once;
-    Engine::Resources::SetRoot(std::filesystem::path(VELL_TEST_DATA) / "navigation");
-    Engine::Resources::AddRoot(VELL_SOURCE_RESOURCES);
+    Engine::Resources::SetRoot(VELL_SOURCE_RESOURCES);
 }
 
 class TempDir {
