@@ -98,10 +98,15 @@ TEST_F(ReducersTest, AddVocabLearnedSkipsSameEnglishAndJapanese) {
     EXPECT_EQ(state.UserData.VocabData.size(), 2u);
 }
 
-TEST_F(ReducersTest, CompleteChallengeThreeThirdsIsExactlyOne) {
-    for (int i = 0; i < 3; ++i) Reduce(CompleteChallengeAction(7, 3));
-    EXPECT_EQ(state.UserData.GetLevelProgress(7), 1.0f);
+TEST_F(ReducersTest, CompletingEveryLevelGivesExactlyOne) {
+    // Summed in 32-bit floats, 12 twelfths miss 1 unless the last step is snapped.
+    for (int levels : {1, 2, 3, 7, 10, 12, 13}) {
+        for (int i = 0; i < levels; ++i) Reduce(CompleteChallengeAction(levels, levels));
+        EXPECT_EQ(state.UserData.GetLevelProgress(levels), 1.0f) << levels << " levels";
+    }
     EXPECT_TRUE(state.LastChallengeCompletedSuccesfully);
+    Reduce(CompleteChallengeAction(99, 12));
+    EXPECT_FLOAT_EQ(state.UserData.GetLevelProgress(99), 1.0f / 12.0f);
 }
 
 TEST_F(ReducersTest, CompleteChallengeWithoutLevelsIsRefused) {

@@ -179,7 +179,11 @@ State& UserDataReducers::Reduce(State& state, const Redux::IAction* action) {
         }
         const float previous = user.GetLevelProgress(a->LevelId());
         const float step = 1.0f / static_cast<float>(a->NumberOfDifficultyLevels());
-        user.LevelProgress.Set(a->LevelId(), previous + step);
+        float progress = previous + step;
+        // Rounding in the float sum must not keep the last level from counting as
+        // complete (12 twelfths add up to 0.99999988).
+        if (std::fabs(progress - 1.0f) < step / 4) progress = 1.0f;
+        user.LevelProgress.Set(a->LevelId(), progress);
         state.LastChallengeCompletedSuccesfully = true;
     } else if (auto a = As<AddVocabLearned>(action)) {
         const auto& line = a->DialogueData();
