@@ -1,0 +1,189 @@
+#include "services/speech/SpeechController.h"
+
+#include <concepts>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "services/events/EventController.h"
+#include "services/events/SpeechEvents.h"
+#include "services/speech/SpeechEngineDesktopTest.h"
+#include "services/speech/SpeechText.h"
+
+namespace Vell::Controllers {
+
+using Engine::Log;
+
+namespace {
+
+SpeechController* gInstance = nullptr;
+SpeechEngineKind gDefaultKind = SpeechEngineKind::Recognizer;
+SpeechServices gDefaultServices;
+
+// The whole sentence a listening request names, when the request carries it
+// (lines that begin alike share the key; the sentence tells them apart).
+template <class Event>
+std::optional<std::string> SentenceOf(const Event& e) {
+    if constexpr (requires { { e.sentence() } -> std::convertible_to<std::string>; }) {
+        std::string sentence = e.sentence();
+        if (!sentence.empty()) return sentence;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SpeechEngineKind> ParseSpeechEngineKind(std::string_view text) {
+    if (text == "recognizer") return SpeechEngineKind::Recognizer;
+    if (text == "typed") return SpeechEngineKind::Typed;
+    if (text == "desktop-test") return SpeechEngineKind::DesktopTest;
+    return std::nullopt;
+}
+
+const char* ToString(SpeechEngineKind kind) {
+    switch (kind) {
+        case SpeechEngineKind::Recognizer: return "recognizer";
+        case SpeechEngineKind::Typed: return "typed";
+        case SpeechEngineKind::DesktopTest: return "desktop-test";
+    }
+    return "recognizer";
+}
+
+void SpeechController::SetDefaults(SpeechEngineKind kind, SpeechServices services) {
+    gDefaultKind = kind;
+    gDefaultServices = std::move(services);
+}
+
+SpeechEngineKind SpeechController::DefaultEngineKind() { return gDefaultKind; }
+
+SpeechController::SpeechController() : SpeechController(gDefaultKind, gDefaultServices) {}
+
+SpeechController::SpeechController(SpeechEngineKind kind, SpeechServices services)
+    : _kind(kind), _services(std::move(services)) {}
+
+SpeechController::~SpeechController() {
+    if (gInstance == this) gInstance = nullptr;
+}
+
+SpeechController* SpeechController::Instance() { return gInstance; }
+
+void SpeechController::Awake() {
+    if (!gInstance) gInstance = this;
+    RegisterMessage("ReceivedCorrectWordIndex", [this](const std::string& text) { ReceivedCorrectWordIndex(text); });
+    RegisterMessage("ReceivedInCorrectWordIndex", [this](const std::string& text) { ReceivedInCorrectWordIndex(text); });
+    RegisterMessage("ReceivedRealtimeSpeechResult",
+                    [this](const std::string& text) { ReceivedRealtimeSpeechResult(text); });
+    _bus = _services.bus ? _services.bus : Events::EventController::Instance();
+    if (!_bus) {
+        Log::Error("SpeechController: no event bus");
+        return;
+    }
+    _bus->Subscribe(this, &SpeechController::OnInitialiseSpeechEngine);
+    _bus->Subscribe(this, &SpeechController::OnShutdownSpeechEngine);
+    _bus->Subscribe(this, &SpeechController::OnCreateLanguageModel);
+    _bus->Subscribe(this, &SpeechController::OnStartListening);
+    _bus->Subscribe(this, &SpeechController::OnStopListening);
+    _subscribed = true;
+}
+
+void SpeechController::OnDestroy() {
+    if (_subscribed && _bus) {
+        _bus->UnSubscribe(this, &SpeechController::OnInitialiseSpeechEngine);
+        _bus->UnSubscribe(this, &SpeechController::OnShutdownSpeechEngine);
+        _bus->UnSubscribe(this, &SpeechController::OnCreateLanguageModel);
+        _bus->UnSubscribe(this, &SpeechController::OnStartListening);
+        _bus->UnSubscribe(this, &SpeechController::OnStopListening);
+    }
+    _subscribed = false;
+    if (gInstance == this) gInstance = nullptr;
+}
+
+bool SpeechController::CreateEngine() {
+    if (_services.engineFactory) {
+        _speechEngine = _services.engineFactory();
+    } else if (_kind == SpeechEngineKind::DesktopTest) {
+        if (_bus) {
+            _speechEngine = std::make_unique<SpeechEngineDesktopTest>(*_bus);
+            if (_debugSpeechTester.Empty() || !GetWorld().Instantiate(_debugSpeechTester.path)) {
+                Log::Error("SpeechController: the desktop speech input could not be made from \"" +
+                           _debugSpeechTester.path + "\"");
+            }
+        }
+    } else {
+        Engine::MessageQueue* messages = _services.messages ? _services.messages : &GetWorld().Messages();
+        NativeSpeechSetup setup = _services.native;
+        setup.judging = _kind == SpeechEngineKind::Typed ? SpeechJudging::Typed : SpeechJudging::Recognizer;
+        setup.reportTarget = Owner().Name();
+        _speechEngine = std::make_unique<SpeechEngineNative>(*messages, std::move(setup));
+    }
+    if (!_speechEngine) {
+        Log::Error("Could not initialise speech engine!");
+        return false;
+    }
+    return true;
+}
+
+void SpeechController::OnInitialiseSpeechEngine(Events::InitialiseSpeechEngineEvent&) {
+    if (!_speechEngine && !CreateEngine()) return;
+    _speechEngine->Initialise();
+}
+
+void SpeechController::OnShutdownSpeechEngine(Events::ShutdownSpeechEngineEvent&) {
+    if (_speechEngine) _speechEngine->Shutdown();
+}
+
+void SpeechController::OnCreateLanguageModel(Events::CreateLanguageModelEvent& e) {
+    if (!_speechEngine) return;
+    for (const std::string& sentence : e.LanguageModel()) {
+        _speechEngine->CreateLanguageModel(ModelId(sentence), {sentence}, 1);
+    }
+}
+
+void SpeechController::OnStartListening(Events::StartListeningEvent& e) {
+    if (!_speechEngine) {
+        // The tutorial listens without asking for initialisation first.
+        Log::Info("SpeechController: listening requested before initialisation; initialising the engine");
+        if (!CreateEngine()) return;
+        _speechEngine->Initialise();
+    }
+    if (std::optional<std::string> sentence = SentenceOf(e)) {
+        _speechEngine->StartListening(e.dialogueID(), *sentence);
+    } else {
+        _speechEngine->StartListening(e.dialogueID());
+    }
+}
+
+void SpeechController::OnStopListening(Events::StopListeningEvent&) {
+    if (_speechEngine) _speechEngine->StopListening();
+}
+
+void SpeechController::Report(const std::string& wordIndex, bool isCorrect) {
+    const std::optional<std::int32_t> index = ParseWordIndex(wordIndex);
+    if (!index || !_bus) return;
+    _bus->Publish(Events::ReceivedSpokenWordEvent(*index, isCorrect));
+}
+
+void SpeechController::ReceivedCorrectWordIndex(const std::string& wordIndex) { Report(wordIndex, true); }
+
+void SpeechController::ReceivedInCorrectWordIndex(const std::string& wordIndex) { Report(wordIndex, false); }
+
+void SpeechController::ReceivedRealtimeSpeechResult(const std::string&) {}
+
+bool SpeechController::Say(const std::string& text) {
+    if (!_speechEngine) {
+        Log::Warning("SpeechController: no speech engine to hear \"" + text + "\"");
+        return false;
+    }
+    _speechEngine->Say(text);
+    return true;
+}
+
+bool SpeechController::SayWav(const std::string& path) {
+    if (!_speechEngine) {
+        Log::Warning("SpeechController: no speech engine to hear the recording " + path);
+        return false;
+    }
+    return _speechEngine->SayRecording(path);
+}
+
+}  // namespace Vell::Controllers

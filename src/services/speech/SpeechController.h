@@ -1,0 +1,119 @@
+#pragma once
+// The speech service: the component on the object named "SpeechController".
+// It keeps no judging of its own: it forwards the bus's speech requests to its
+// engine and turns the plug-in's word reports into ReceivedSpokenWordEvents.
+//
+// Events handled (subscribed when created, released when destroyed):
+//   InitialiseSpeechEngineEvent  create the engine if none (see below), then Initialise()
+//   ShutdownSpeechEngineEvent    Shutdown() when an engine exists; it stays
+//   CreateLanguageModelEvent     CreateLanguageModel(model ID of s, [s], 1) per sentence
+//   StartListeningEvent          StartListening(dialogueID); an engine is created
+//                                and initialised first when none exists yet
+//   StopListeningEvent           StopListening()
+// Requests other than these two starts are ignored while no engine exists.
+//
+// Plug-in reports, delivered as main-thread messages with one text argument:
+//   ReceivedCorrectWordIndex / ReceivedInCorrectWordIndex: the index as a
+//   32-bit integer (sign and surrounding white space allowed) publishes
+//   ReceivedSpokenWordEvent(index, true / false); anything else is dropped
+//   without a log line. ReceivedRealtimeSpeechResult is accepted and ignored.
+//
+// The engine (SpeechEngineKind, a setting; --speech): "recognizer" and
+// "typed" use the native engine (our recogniser on a worker thread, judging
+// audio or typed words); "desktop-test" uses the desktop test engine and one
+// copy of the _debugSpeechTester template. Engine creation failing logs
+// "Could not initialise speech engine!" and leaves the service without one.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/FieldCodec.h"
+#include "services/speech/ISpeechEngine.h"
+#include "services/speech/SpeechEngineNative.h"
+
+namespace Vell::Engine {
+class MessageQueue;
+}
+
+namespace Vell::Events {
+class EventController;
+class InitialiseSpeechEngineEvent;
+class ShutdownSpeechEngineEvent;
+class CreateLanguageModelEvent;
+class StartListeningEvent;
+class StopListeningEvent;
+}  // namespace Vell::Events
+
+namespace Vell::Controllers {
+
+enum class SpeechEngineKind { Recognizer, Typed, DesktopTest };
+
+// "recognizer", "typed", "desktop-test"; none for anything else.
+std::optional<SpeechEngineKind> ParseSpeechEngineKind(std::string_view text);
+const char* ToString(SpeechEngineKind kind);
+
+// What the controller works with; null members are looked up when needed.
+struct SpeechServices {
+    Events::EventController* bus = nullptr;    // null: EventController::Instance()
+    Engine::MessageQueue* messages = nullptr;  // null: the world's queue
+    NativeSpeechSetup native;                  // judging is set from the kind
+    // Makes the engine instead of the kind's own (tests). Null result: failure.
+    std::function<std::unique_ptr<ISpeechEngine>()> engineFactory;
+};
+
+class SpeechController : public Engine::Component {
+public:
+    // The kind and services a controller made without arguments uses (the
+    // component factory of scene files); the program sets them from its settings.
+    static void SetDefaults(SpeechEngineKind kind, SpeechServices services = {});
+    static SpeechEngineKind DefaultEngineKind();
+
+    SpeechController();
+    explicit SpeechController(SpeechEngineKind kind, SpeechServices services = {});
+    ~SpeechController() override;
+
+    // The live controller, or null.
+    static SpeechController* Instance();
+
+    // Plug-in entry points (also registered as the object's messages).
+    void ReceivedCorrectWordIndex(const std::string& wordIndex);
+    void ReceivedInCorrectWordIndex(const std::string& wordIndex);
+    void ReceivedRealtimeSpeechResult(const std::string& result);
+
+    void OnInitialiseSpeechEngine(Events::InitialiseSpeechEngineEvent& e);
+    void OnShutdownSpeechEngine(Events::ShutdownSpeechEngineEvent& e);
+    void OnCreateLanguageModel(Events::CreateLanguageModelEvent& e);
+    void OnStartListening(Events::StartListeningEvent& e);
+    void OnStopListening(Events::StopListeningEvent& e);
+
+    // The script driver's "say" and "say_wav": for the current or next
+    // listening period. False (logged) when there is no engine or it cannot
+    // take the recording.
+    bool Say(const std::string& text);
+    bool SayWav(const std::string& path);
+
+    ISpeechEngine* SpeechEngine() const { return _speechEngine.get(); }
+    SpeechEngineKind EngineKind() const { return _kind; }
+    void SetDebugSpeechTester(std::string templatePath) { _debugSpeechTester.path = std::move(templatePath); }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    friend void RegisterSpeechComponents();
+    bool CreateEngine();
+    void Report(const std::string& wordIndex, bool isCorrect);
+
+    SpeechEngineKind _kind;
+    SpeechServices _services;
+    Events::EventController* _bus = nullptr;
+    std::unique_ptr<ISpeechEngine> _speechEngine;
+    Engine::ResourcePath _debugSpeechTester;
+    bool _subscribed = false;
+};
+
+}  // namespace Vell::Controllers

@@ -1,0 +1,71 @@
+#include "services/speech/SpeechTester.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/ui/InputField.h"
+#include "services/events/EventController.h"
+#include "services/events/SpeechEvents.h"
+
+namespace Vell::Controllers {
+
+void SpeechTester::Awake() {
+    if (!_bus) _bus = Events::EventController::Instance();
+    // Only a top-level object can survive scene changes: take the root.
+    Engine::GameObject* root = &Owner();
+    while (root->Parent()) root = root->Parent();
+    GetWorld().DontDestroyOnLoad(*root);
+    if (_bus) {
+        _bus->Subscribe(this, &SpeechTester::OnShowSpeechTestInput);
+        _bus->Subscribe(this, &SpeechTester::OnHideSpeechTestInput);
+    } else {
+        Engine::Log::Error("SpeechTester: no event bus");
+    }
+    ListenToField();
+    Owner().SetActive(false);
+}
+
+void SpeechTester::Start() { ListenToField(); }
+
+void SpeechTester::SetInputField(Engine::InputField* field) {
+    _inputField = field;
+    ListenToField();
+}
+
+void SpeechTester::ListenToField() {
+    if (_listenedField.Get() == _inputField) return;
+    if (auto* old = _listenedField.Get()) old->OnSubmit().RemoveListener(_submitListener);
+    _listenedField = _inputField;
+    if (_inputField) _submitListener = _inputField->OnSubmit().AddListener([this](const std::string&) { Submit(); });
+}
+
+void SpeechTester::OnDestroy() {
+    if (_bus) {
+        _bus->UnSubscribe(this, &SpeechTester::OnShowSpeechTestInput);
+        _bus->UnSubscribe(this, &SpeechTester::OnHideSpeechTestInput);
+    }
+    if (auto* field = _listenedField.Get()) field->OnSubmit().RemoveListener(_submitListener);
+    _listenedField = nullptr;
+}
+
+void SpeechTester::OnShowSpeechTestInput(Events::ShowSpeechTestInput&) {
+    Owner().SetActive(true);
+    ListenToField();
+    if (auto* field = _listenedField.Get()) field->ActivateInputField();
+}
+
+void SpeechTester::OnHideSpeechTestInput(Events::HideSpeechTestInput&) { Owner().SetActive(false); }
+
+void SpeechTester::Submit() {
+    ListenToField();
+    Engine::InputField* field = _listenedField.Get();
+    if (!field) {
+        Engine::Log::Error("SpeechTester: no input field");
+        return;
+    }
+    const std::string text = field->Text();
+    if (_bus) _bus->Publish(Events::HeardSpeechEvent(text));
+    if (auto* still = _listenedField.Get()) still->SetText("");
+}
+
+}  // namespace Vell::Controllers

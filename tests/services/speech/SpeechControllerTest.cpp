@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "services/events/EventController.h"
+#include "services/events/SpeechEvents.h"
+#include "services/speech/SpeechController.h"
+
+namespace Vell::Controllers {
+namespace {
+
+using namespace Vell::Events;
+
+// Records the calls the controller makes.
+struct FakeEngine : ISpeechEngine {
+    std::vector<std::string>* calls;
+    explicit FakeEngine(std::vector<std::string>* c) : calls(c) {}
+    void Initialise() override { calls->push_back("Initialise"); }
+    void CreateLanguageModel(const std::string& id, const std::vector<std::string>& sentences, std::int32_t n) override {
+        std::string call = "CreateLanguageModel(" + id + "|";
+        for (const auto& s : sentences) call += s + ";";
+        calls->push_back(call + std::to_string(n) + ")");
+    }
+    void SetCurrentLanguageModel(const std::string& id) override { calls->push_back("SetCurrentLanguageModel " + id); }
+    void StartListening(const std::string& id) override { calls->push_back("StartListening(" + id + ")"); }
+    void StopListening() override { calls->push_back("StopListening"); }
+    void ResetDialogues() override { calls->push_back("ResetDialogues"); }
+    void Shutdown() override { calls->push_back("Shutdown"); }
+    void Say(const std::string& text) override { calls->push_back("Say " + text); }
+    bool SayRecording(const std::string& path) override {
+        calls->push_back("SayRecording " + path);
+        return true;
+    }
+};
+
+class SpeechControllerTest : public ::testing::Test {
+protected:
+    SpeechControllerTest() {
+        world.NewScene("Test");
+        bus.Subscribe(EventDelegate<ReceivedSpokenWordEvent>(this, "words", [this](ReceivedSpokenWordEvent& e) {
+            words.emplace_back(e.index(), e.isCorrect());
+        }));
+        logId = Engine::Log::AddObserver([this](Engine::LogLevel, std::string_view text) { log.emplace_back(text); });
+    }
+    ~SpeechControllerTest() override { Engine::Log::RemoveObserver(logId); }
+
+    SpeechController& Make(bool engineCanBeMade = true) {
+        SpeechServices services;
+        services.bus = &bus;
+        services.engineFactory = [this, engineCanBeMade]() -> std::unique_ptr<ISpeechEngine> {
+            ++enginesMade;
+            if (!engineCanBeMade) return nullptr;
+            return std::make_unique<FakeEngine>(&calls);
+        };
+        auto& object = world.CreateObject("SpeechController");
+        return object.AddComponent<SpeechController>(SpeechEngineKind::Recognizer, services);
+    }
+
+    bool Logged(const std::string& text) const {
+        return std::find(log.begin(), log.end(), text) != log.end();
+    }
+
+    Engine::World world;
+    EventController bus;
+    std::vector<std::string> calls;
+    std::vector<std::pair<int, bool>> words;
+    std::vector<std::string> log;
+    int enginesMade = 0;
+    int logId = 0;
+};
+
+TEST_F(SpeechControllerTest, RequestsWithoutAnEngineAreIgnored) {
+    Make();
+    bus.Publish(ShutdownSpeechEngineEvent());
+    bus.Publish(CreateLanguageModelEvent({"Hello there"}));
+    bus.Publish(StopListeningEvent());
+    EXPECT_EQ(enginesMade, 0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SpeechControllerTest, InitialisationMakesTheEngineOnceAndInitialisesItEachTime) {
+    Make();
+    bus.Publish(InitialiseSpeechEngineEvent());
+    bus.Publish(InitialiseSpeechEngineEvent());
+    bus.Publish(ShutdownSpeechEngineEvent());
+    bus.Publish(InitialiseSpeechEngineEvent());
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialise", "Initialise", "Shutdown", "Initialise"}));
+}
+
+TEST_F(SpeechControllerTest, EachSentenceIsRegisteredUnderItsModelId) {
+    Make();
+    bus.Publish(InitialiseSpeechEngineEvent());
+    bus.Publish(CreateLanguageModelEvent({"Could you send me the file", "Hi"}));
+    bus.Publish(StartListeningEvent("Hi"));
+    bus.Publish(StopListeningEvent());
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialise", "CreateLanguageModel(Could you send |Could you send me the file;1)",
+                                               "CreateLanguageModel(Hi|Hi;1)", "StartListening(Hi)", "StopListening"}));
+}
+
+TEST_F(SpeechControllerTest, ListeningBeforeInitialisationInitialisesFirst) {
+    Make();
+    bus.Publish(StartListeningEvent("Hi"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialise", "StartListening(Hi)"}));
+}
+
+TEST_F(SpeechControllerTest, AnEngineThatCannotBeMadeIsLogged) {
+    Make(false);
+    bus.Publish(InitialiseSpeechEngineEvent());
+    EXPECT_TRUE(Logged("Could not initialise speech engine!"));
+    EXPECT_EQ(SpeechController::Instance()->SpeechEngine(), nullptr);
+    EXPECT_FALSE(SpeechController::Instance()->Say("hello"));
+}
+
+TEST_F(SpeechControllerTest, WordReportsBecomeEventsWhenTheyAreIntegers) {
+    Make();
+    struct Case { const char* method; const char* argument; std::vector<std::pair<int, bool>> published; };
+    const std::vector<Case> cases = {
+        {"ReceivedCorrectWordIndex", "2", {{2, true}}},
+        {"ReceivedCorrectWordIndex", " 2 ", {{2, true}}},
+        {"ReceivedCorrectWordIndex", "two", {}},
+        {"ReceivedInCorrectWordIndex", "0", {{0, false}}},
+        {"ReceivedInCorrectWordIndex", "", {}},
+        {"ReceivedRealtimeSpeechResult", "could you", {}},
+    };
+    for (const Case& c : cases) {
+        words.clear();
+        // Through the main-thread message mechanism, as the plug-in sends them.
+        world.Messages().PostNamed("SpeechController", c.method, c.argument);
+        world.Step(1.0 / 60);
+        EXPECT_EQ(words, c.published) << c.method << " '" << c.argument << "'";
+    }
+}
+
+TEST_F(SpeechControllerTest, ScriptWordsAndRecordingsReachTheEngine) {
+    SpeechController& controller = Make();
+    EXPECT_FALSE(controller.Say("too early"));
+    bus.Publish(InitialiseSpeechEngineEvent());
+    EXPECT_TRUE(controller.Say("i'm fine"));
+    EXPECT_TRUE(controller.SayWav("line.wav"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialise", "Say i'm fine", "SayRecording line.wav"}));
+}
+
+TEST_F(SpeechControllerTest, ADestroyedControllerHearsNothing) {
+    SpeechController& controller = Make();
+    bus.Publish(InitialiseSpeechEngineEvent());
+    world.Destroy(&controller.Owner());
+    world.FlushDestroyed();
+    bus.Publish(InitialiseSpeechEngineEvent());
+    bus.Publish(StartListeningEvent("Hi"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialise"}));
+    EXPECT_EQ(SpeechController::Instance(), nullptr);
+}
+
+TEST(SpeechEngineKind, NamesOfTheSetting) {
+    for (auto kind : {SpeechEngineKind::Recognizer, SpeechEngineKind::Typed, SpeechEngineKind::DesktopTest}) {
+        EXPECT_EQ(ParseSpeechEngineKind(ToString(kind)), kind);
+    }
+    EXPECT_EQ(ParseSpeechEngineKind("android"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace Vell::Controllers
