@@ -11,6 +11,8 @@
 #include "navigation/GameController.h"
 #include "navigation/GeneralCreationManager.h"
 #include "navigation/MainInstaller.h"
+#include "navigation/SampleChallengeLauncher.h"
+#include "navigation/SceneRequestFollower.h"
 
 namespace Vell::GameControllers {
 
@@ -26,6 +28,12 @@ void RegisterNavigationComponents() {
         .Method("OnApplicationQuit", &ControllerLoader::OnApplicationQuit);
     registry.Register<GeneralCreationManager>("GeneralCreationManager");
     registry.Register<EventBusHost>("EventController");
+    registry.Register<SceneRequestFollower>("SceneRequestFollower");
+    registry.Register<SampleChallengeLauncher>("SampleChallengeLauncher")
+        .Field("challengeId", &SampleChallengeLauncher::_challengeId)
+        .Field("openOnFirstStart", &SampleChallengeLauncher::_openOnFirstStart)
+        .Field("progressLabel", &SampleChallengeLauncher::_progressLabel)
+        .Method("Play", &SampleChallengeLauncher::Play);
     registry.Register<Camera2D>("Camera2D")
         .Field("x", &Camera2D::x)
         .Field("y", &Camera2D::y)

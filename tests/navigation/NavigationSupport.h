@@ -15,6 +15,8 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "engine/ui/UiRegistration.h"
+#include "engine/ui/text/TextRegistration.h"
 #include "navigation/NavigationComponents.h"
 #include "services/audio/AudioComponents.h"
 
@@ -26,6 +28,8 @@ inline void RegisterForTests() {
     static const bool once = [] {
         GameControllers::RegisterNavigationComponents();
         Controllers::RegisterAudioComponents();
+        Engine::RegisterUiComponents();  // the first scene has its own screen
+        Engine::RegisterTextComponents();
         return true;
     }();
     (void)once;

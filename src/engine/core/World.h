@@ -74,6 +74,8 @@ public:
     int SceneIndex(std::string_view name) const;
     // Requests "Scenes/<name>" to replace the active scene at the end of this frame.
     void LoadScene(std::string name);
+    // Whether a LoadScene request waits for the end of the frame.
+    bool SceneLoadPending() const { return _sceneRequested; }
     // Loads now (outside a frame). On failure the current scene stays and
     // error says why (file and JSON path).
     bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
