@@ -54,6 +54,8 @@ public:
     Engine::EditorEvent<>& TalkButtonReleased() { return _talkButtonReleased; }
     const std::vector<PulseAnimation>& PassiveCircles() const { return _passiveCircles; }
     const std::vector<PulseAnimation>& ActiveCircles() const { return _activeCircles; }
+    // For tests that put the rings in a given state.
+    std::vector<PulseAnimation>& MutablePassiveCircles() { return _passiveCircles; }
     bool IsReleasePending() const { return _debounceReleaseTask.IsRunning(); }
     bool IsSpawning() const { return _spawner.IsRunning(); }
     float ButtonReleasedDebounceTimeout() const { return _buttonReleasedDebounceTimeout; }

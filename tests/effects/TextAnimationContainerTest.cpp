@@ -1,0 +1,225 @@
+// The text animation container on a real rich-text label, stepped on the game clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PresentationTestSupport.h"
+#include "effects/TMAnimationContainer.h"
+
+namespace Vell::Testing {
+namespace {
+
+using Engine::Color;
+using Engine::Color32;
+using UI::TMAnimationContainer;
+
+class Host : public Engine::Component {};
+
+const Color Red{1, 0, 0, 1};
+const Color Green{0, 1, 0, 1};
+const Color Yellow{1, 1, 0, 1};
+
+class TextAnimations : public PresentationTest {
+protected:
+    TextAnimations() {
+        Build({{"objects",
+                {{{"name", "Label"},
+                  {"rect", {{"position", {100, 200}}}},
+                  {"components", {{{"type", "Text"}, {"text", "Hello there, my dear friend"}, {"color", "#000000"}}}}}}}});
+        label = &Get<Engine::RichTextLabel>("Label");
+        host = &Object("Label").AddComponent<Host>();
+        container = std::make_unique<TMAnimationContainer>(*host, label);
+    }
+    std::string Word(int k) { return WordHex(*label, k); }
+
+    Engine::RichTextLabel* label = nullptr;
+    Host* host = nullptr;
+    std::unique_ptr<TMAnimationContainer> container;
+};
+
+TEST_F(TextAnimations, ANewFadeOfAWordReplacesTheRunningOneAndStartsFromTheFirstVisibleCharacter) {
+    container->SetWordColor(0, {0, 0, 255, 255});  // the text's first visible character is blue
+    container->FadeWordColor(3, Red, 1.0f);
+    Seconds(0.5);
+    const std::string halfway = Word(3);
+    EXPECT_EQ(halfway, TMAnimationContainer::Blend({0, 0, 255, 255}, {255, 0, 0, 255}, 0.5f).ToHex());
+
+    container->FadeWordColor(3, Green, 1.0f);
+    EXPECT_EQ(Word(3), "#0000FFFF") << "the second fade starts from blue, not from " << halfway;
+    EXPECT_EQ(container->AnimationHandlers().size(), 1u);
+    Seconds(1.0);
+    EXPECT_EQ(Word(3), "#00FF00FF");
+    EXPECT_EQ(Word(2), "#000000FF") << "other words are untouched";
+}
+
+TEST_F(TextAnimations, FadesOfDifferentWordsRunSideBySide) {
+    container->FadeWordColor(1, Red, 0.5f);
+    container->FadeWordColor(2, Green, 0.5f);
+    Seconds(0.5);
+    EXPECT_EQ(Word(1), "#FF0000FF");
+    EXPECT_EQ(Word(2), "#00FF00FF");
+    EXPECT_TRUE(container->IsRunning("ANIM_FADE1"));
+    EXPECT_TRUE(container->IsRunning("ANIM_FADE2"));
+}
+
+TEST_F(TextAnimations, AFadeBeyondTheLastWordFadesTheLastWord) {
+    ASSERT_EQ(label->WordCount(), 5);
+    container->FadeWordColor(9, Red, 0.2f);
+    Seconds(0.3);
+    EXPECT_EQ(Word(4), "#FF0000FF");
+    EXPECT_EQ(Word(3), "#000000FF");
+    EXPECT_TRUE(container->IsRunning("ANIM_FADE9"));
+}
+
+TEST_F(TextAnimations, ADurationFadeHoldsItsEndColourAndStaysRegisteredUntilStopped) {
+    container->FadeWordColor(2, Red, 0.3f);
+    Seconds(0.15);
+    EXPECT_EQ(Word(2), "#800000FF");
+    Seconds(0.15);
+    EXPECT_EQ(Word(2), "#FF0000FF");
+    Seconds(1.0);
+    EXPECT_EQ(Word(2), "#FF0000FF");
+    EXPECT_TRUE(container->IsRunning("ANIM_FADE2"));
+    container->StopAllAnimations();
+    EXPECT_TRUE(container->AnimationHandlers().empty());
+    EXPECT_EQ(Word(2), "#FF0000FF") << "stopping keeps the colour";
+}
+
+TEST_F(TextAnimations, AFlashPulsesEveryDurationUntilStoppedAndStopLeavesTheCurrentColour) {
+    container->FlashWordColor(0, Yellow, 1.0f);
+    Seconds(0.5);
+    EXPECT_EQ(Word(0), "#FFFF00FF");
+    Seconds(0.5);
+    EXPECT_EQ(Word(0), "#000000FF");
+    Seconds(0.5);
+    EXPECT_EQ(Word(0), "#FFFF00FF") << "it repeats";
+    Seconds(0.25);
+    const std::string between = Word(0);
+    EXPECT_NE(between, "#FFFF00FF");
+    EXPECT_NE(between, "#000000FF");
+    container->StopAllAnimations();
+    Seconds(1.0);
+    EXPECT_EQ(Word(0), between);
+}
+
+TEST_F(TextAnimations, ACurveThatPlaysOnceEndsAtItsEndValueRunsItsCallbackOnceAndIsRemoved) {
+    int called = 0;
+    container->FadeWordColor(1, Red, Engine::AnimationCurve::Linear(0, 0, 0.5f, 0.5f), [&] {
+        ++called;
+        container->FadeWordColor(2, Green, 0.1f);  // an effect started from the callback survives
+    });
+    Seconds(0.25);
+    EXPECT_TRUE(container->IsRunning("ANIM_FADE1"));
+    Seconds(0.5);
+    EXPECT_EQ(called, 1);
+    EXPECT_FALSE(container->IsRunning("ANIM_FADE1"));
+    EXPECT_EQ(container->AnimationHandlers().count("ANIM_FADE1"), 0u);
+    EXPECT_EQ(Word(1), "#800000FF") << "half way, the curve's end value";
+    Seconds(0.2);
+    EXPECT_EQ(Word(2), "#00FF00FF");
+}
+
+TEST_F(TextAnimations, AShakeSwingsTheWholeLabelTwiceWithinPointThreeSecondsAndComesBack) {
+    container->ShakeIncorrectWord(2);
+    EXPECT_EQ(container->AnimationHandlers().count("ANIM_SHAKE2"), 1u);
+    std::vector<float> xs;
+    for (int frame = 0; frame < 18; ++frame) {
+        Frames(1);
+        xs.push_back(label->Owner().Rect().anchoredPosition.x);
+        EXPECT_EQ(label->Owner().Rect().anchoredPosition.y, 200);
+    }
+    EXPECT_FLOAT_EQ(*std::min_element(xs.begin(), xs.end()), 97);
+    EXPECT_FLOAT_EQ(*std::max_element(xs.begin(), xs.end()), 103);
+    EXPECT_FLOAT_EQ(xs.back(), 100);
+    int leftTurns = 0;
+    for (size_t i = 1; i + 1 < xs.size(); ++i) leftTurns += (xs[i] < xs[i - 1] && xs[i] <= xs[i + 1]) ? 1 : 0;
+    EXPECT_EQ(leftTurns, 2);
+    EXPECT_EQ(container->AnimationHandlers().count("ANIM_SHAKE2"), 0u) << "removed when the movement ends";
+    EXPECT_FALSE(container->IsShaking());
+}
+
+TEST_F(TextAnimations, AShakeStartedDuringAShakeReturnsTheLabelToItsRestingPlace) {
+    container->ShakeIncorrectWord(1);
+    Frames(4);
+    container->ShakeIncorrectWord(3);
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(label->Owner().Rect().anchoredPosition.x, 100);
+    EXPECT_TRUE(container->AnimationHandlers().empty());
+}
+
+TEST_F(TextAnimations, TheGameClockStandingStillHoldsAFade) {
+    container->FadeWordColor(1, Red, 1.0f);
+    Seconds(0.5);
+    const std::string before = Word(1);
+    world.Clock().SetTimeScale(0);
+    Seconds(2);
+    EXPECT_EQ(Word(1), before);
+    world.Clock().SetTimeScale(1);
+    Seconds(0.5);
+    EXPECT_EQ(Word(1), "#FF0000FF");
+}
+
+TEST_F(TextAnimations, SetWordColorTouchesOnlyTheWordsVisibleCharactersAndIgnoresOtherIndices) {
+    container->SetWordColor(1, {255, 0, 0, 255});  // "there", not the comma after it
+    const auto& words = label->Words();
+    EXPECT_EQ(Word(1), "#FF0000FF");
+    const int comma = words[1].firstCharacterIndex + words[1].characterCount;
+    EXPECT_EQ(Hex(label->CharacterColor(comma)), "#000000FF");
+    container->SetWordColor(5, {255, 0, 0, 255});
+    container->SetWordColor(-1, {255, 0, 0, 255});
+    for (int k : {0, 2, 3, 4}) EXPECT_EQ(Word(k), "#000000FF") << k;
+}
+
+TEST_F(TextAnimations, FadingByWordTextMatchesIgnoringCaseAndLogsEachMatch) {
+    label->SetText("Dear friend, my dear DEAR");
+    container->FadeWordColor("dear", Red, Engine::AnimationCurve::Linear(0, 0, 0.1f, 1), true, {});
+    Seconds(0.2);
+    EXPECT_EQ(Word(0), "#FF0000FF");
+    EXPECT_EQ(Word(3), "#FF0000FF");
+    EXPECT_EQ(Word(4), "#FF0000FF");
+    EXPECT_EQ(Word(1), "#000000FF");
+    EXPECT_EQ(log.Count("testWord: dear"), 3);
+
+    container->FadeWordColor("Dear", Green, Engine::AnimationCurve::Linear(0, 0, 0.1f, 1), false, {});
+    Seconds(0.2);
+    EXPECT_EQ(Word(0), "#00FF00FF");
+    EXPECT_EQ(Word(3), "#FF0000FF") << "case-sensitive without ignoreCase";
+}
+
+TEST_F(TextAnimations, EveryEffectWithoutATextReportsTheSetUpErrorAndDoesNothing) {
+    TMAnimationContainer empty(*host, nullptr);
+    const std::vector<std::function<void()>> operations = {
+        [&] { empty.FadeWordColor(0, Red, 0.1f); },
+        [&] { empty.FadeWordColor(0, Red, Engine::AnimationCurve::Linear(0, 0, 1, 1), {}); },
+        [&] { empty.FadeWordColor("hello", Red, Engine::AnimationCurve::Linear(0, 0, 1, 1), true, {}); },
+        [&] { empty.FadeAllWordColor(Red, 0.1f); },
+        [&] { empty.FlashWordColor(0, Red, 1); },
+        [&] { empty.ShakeIncorrectWord(0); },
+        [&] { empty.StopAllAnimations(); },
+    };
+    for (size_t i = 0; i < operations.size(); ++i) {
+        operations[i]();
+        EXPECT_EQ(log.Count(TMAnimationContainer::NotSetUpMessage), static_cast<int>(i + 1)) << "operation " << i;
+    }
+    EXPECT_TRUE(empty.AnimationHandlers().empty());
+    Frames(2);
+}
+
+TEST_F(TextAnimations, FadeAllFadesEveryWordAndTheOwnersDestructionEndsTheEffects) {
+    container->FadeAllWordColor(Red, 0.2f);
+    EXPECT_EQ(container->AnimationHandlers().size(), 5u);
+    Seconds(0.2);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(Word(k), "#FF0000FF") << k;
+
+    container->FlashWordColor(0, Green, 1);
+    world.Destroy(host);
+    Frames(3);
+    const std::string after = Word(0);
+    Seconds(0.5);
+    EXPECT_EQ(Word(0), after);
+    container.reset();  // after its owner: nothing left to stop
+    EXPECT_EQ(log.Errors(), 0);
+}
+
+}  // namespace
+}  // namespace Vell::Testing
