@@ -211,6 +211,11 @@ int main(int argc, char** argv) {
         general.search = baselineKind == "sentence-lm" ? SearchKind::SentenceLanguageModel
                          : baselineKind == "grammar"   ? SearchKind::SentenceGrammar
                                                        : SearchKind::GeneralLanguageModel;
+        // The baseline keeps the library's second pass (fwdflat), which a
+        // general model needs and our sentence searches do without.
+        if (general.search == SearchKind::GeneralLanguageModel) {
+            std::erase_if(general.options, [](const auto& option) { return option.first == "-fwdflat"; });
+        }
         std::unique_ptr<SentenceDecoder> reference = baseline ? SentenceDecoder::Create(general) : nullptr;
         for (std::size_t u; (u = next++) < set.size();) {
             const Utterance& utterance = set[u];

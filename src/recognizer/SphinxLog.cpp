@@ -21,7 +21,11 @@ void Flush() {
     while (!pendingLine.empty() && (pendingLine.back() == '\n' || pendingLine.back() == '\r')) pendingLine.pop_back();
     if (!pendingLine.empty()) {
         const std::string line = "PocketSphinx: " + pendingLine;
-        if (pendingLevel == ERR_WARN) {
+        // A learner who stops mid-sentence leaves the grammar unfinished;
+        // that is an ordinary outcome, not an error.
+        if (pendingLine.find("Final result does not match the grammar") != std::string::npos) {
+            Engine::Log::Info(line);
+        } else if (pendingLevel == ERR_WARN) {
             Engine::Log::Warning(line);
         } else {
             Engine::Log::Error(line);
