@@ -70,13 +70,13 @@ void MoodMeterEffect::NegativeEffect() {
 Engine::Task MoodMeterEffect::NegativeAnimation(float rest) {
     static constexpr float arcs[][2] = {{10, 50}, {-10, -50}, {5, 25}, {-5, -25}, {2, 10}, {-2, -10}, {0, 2}};
     for (const auto& arc : arcs) co_await Arc(rest, arc[0], arc[1]);
-    co_await Engine::WaitForSeconds{0.1f};
+    co_await Engine::WaitForSeconds{0.1};
     Owner().Rect().localRotation = rest;
     _restRotation.reset();
 }
 
 Engine::Task MoodMeterEffect::Arc(float rest, float cutoff, float target) {
-    co_await Engine::WaitForSeconds{0.1f};
+    co_await Engine::WaitForSeconds{0.1};
     while (true) {
         const bool before = target > 0 ? _rotation < cutoff : _rotation > cutoff;
         const float dt = static_cast<float>(GetWorld().Clock().DeltaTime());

@@ -79,10 +79,10 @@ void AnimatedWordHighlighter::BeginAnimation(float timeToComplete) {
     label->Rebuild();
     if (!std::isfinite(timeToComplete) || timeToComplete < 0) timeToComplete = 0;
     const int count = label->WordCount();
-    _wordTask = StartTask(LightWords(timeToComplete / static_cast<float>(count + 4), count), "LightWords");
+    _wordTask = StartTask(LightWords(static_cast<double>(timeToComplete) / (count + 4), count), "LightWords");
 }
 
-Engine::Task AnimatedWordHighlighter::LightWords(float perWord, int count) {
+Engine::Task AnimatedWordHighlighter::LightWords(double perWord, int count) {
     for (int k = 0; k < count; ++k) {
         if (_tmWordHighlighter) _tmWordHighlighter->HighlightWord(k);
         co_await Engine::WaitForSeconds{perWord};

@@ -88,7 +88,7 @@ protected:
 
 private:
     friend void RegisterEffectsComponents();
-    Engine::Task LightWords(float perWord, int count);
+    Engine::Task LightWords(double perWord, int count);
 
     TMWordHighlighter* _tmWordHighlighter = nullptr;
     Engine::TaskHandle _wordTask;

@@ -26,7 +26,7 @@ namespace Vell::UI {
 class WordSpokenAnimator : public ChallengeUtility::IWordSpokenAnimator {
 public:
     static constexpr float FadeSeconds = 0.01f;
-    static constexpr float LitSeconds = 0.5f;
+    static constexpr double LitSeconds = 0.5;
 
     WordSpokenAnimator(ChallengeUtility::ITextAnimationContainer& container, Engine::Component& host,
                        Engine::Color highlight, Engine::Color dim, Engine::Color wrongWord, Engine::Color reviewCorrect);

@@ -110,14 +110,14 @@ Engine::Task ConversationStaging::SlideSequence(bool slideIn) {
     co_await MoveFromTo(rect.anchoredPosition, {target, rect.anchoredPosition.y}, SlideSeconds);
 }
 
-Engine::Task ConversationStaging::MoveFromTo(Engine::Vector2 from, Engine::Vector2 to, float seconds) {
+Engine::Task ConversationStaging::MoveFromTo(Engine::Vector2 from, Engine::Vector2 to, double seconds) {
     _sliding = true;
     float last = from.x;
     float t = 0;
     while (t < 1) {
         co_await Engine::NextFrame{};
         if (!_slideInCharacterLayer) break;
-        t += static_cast<float>(GetWorld().Clock().DeltaTime()) / seconds;
+        t += static_cast<float>(GetWorld().Clock().DeltaTime() / seconds);
         const float x = from.x + (to.x - from.x) * std::min(t, 1.0f);
         auto& rect = _slideInCharacterLayer->Rect();
         if (x < last) rect.anchoredPosition = {x, from.y};
@@ -242,7 +242,7 @@ Engine::Task ConversationStaging::HighlightMidSentences(DialogueData line) {
         }
         co_await Engine::WaitForSeconds{TickSeconds};
         if (_isAudioPaused) co_return;  // the position is saved already
-        counted += TickSeconds;
+        counted += static_cast<float>(TickSeconds);
         _shadowingDialogueIndex = entry;
         _shadowingCurrentDelayCountdown = counted;
     }

@@ -42,13 +42,13 @@ namespace Vell::ChallengeControllers {
 
 class ConversationStaging : public Engine::Component, public ChallengeUtility::IConversationStaging {
 public:
-    static constexpr float TickSeconds = 0.5f;
+    static constexpr double TickSeconds = 0.5;
     static constexpr float DimSeconds = 0.1f;
     static constexpr float ResetColorSeconds = 0.1f;
-    static constexpr float FrameSeconds = 0.3f;
-    static constexpr float SlideSeconds = 1.0f;
+    static constexpr double FrameSeconds = 0.3;
+    static constexpr double SlideSeconds = 1.0;
     static constexpr float SlideOutX = -800;
-    static constexpr float SlideOutDelaySeconds = 2.0f;
+    static constexpr double SlideOutDelaySeconds = 2.0;
     static constexpr const char* SlideSound = "Audio/SFX/AudioFX_ID12";
     static constexpr const char* FrameTaskName = "RunAnimation";
 
@@ -94,7 +94,7 @@ private:
     static void SetShown(Engine::GameObject* layer, bool shown);
     void StartSlideInSuquence(bool slideIn);
     Engine::Task SlideSequence(bool slideIn);
-    Engine::Task MoveFromTo(Engine::Vector2 from, Engine::Vector2 to, float seconds);
+    Engine::Task MoveFromTo(Engine::Vector2 from, Engine::Vector2 to, double seconds);
     Engine::Task RunAnimation();
     Engine::Task HighlightMidSentences(DataContainers::DialogueData line);
     void ResetDimmingPosition();
