@@ -164,11 +164,19 @@ bool SentenceDecoder::AddWord(const std::string& word, const std::string& name) 
         return true;
     }
     const Pronunciation pronunciation = Pronounce(*_dictionary, word);
+    // Both searches add the same words: tell about each word once per run.
+    static std::mutex warnedMutex;
+    static std::set<std::string> warned;
+    bool firstTime = false;
+    {
+        std::lock_guard lock(warnedMutex);
+        firstTime = warned.insert(word).second;
+    }
     if (pronunciation.variants.empty()) {
-        Log::Warning("Recognizer: no pronunciation for \"" + word + "\"; it cannot be heard");
+        if (firstTime) Log::Warning("Recognizer: no pronunciation for \"" + word + "\"; it cannot be heard");
         return false;
     }
-    if (pronunciation.derived) {
+    if (pronunciation.derived && firstTime) {
         Log::Warning("Recognizer: word missing in dictionary: \"" + word + "\", pronounced " +
                      JoinPhones(pronunciation.variants.front()) + " (" + pronunciation.how + ")");
     }
