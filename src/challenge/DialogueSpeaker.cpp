@@ -44,7 +44,7 @@ void DialogueSpeaker::SetDialouge(const DataContainers::DialogueData& dialogue) 
     std::int32_t index = 0;
     for (const std::string& piece : SplitAtSpaces(sentence)) _correctWords.emplace_back(index++, ToLower(piece));
     _listening = true;
-    Publish(Events::StartListeningEvent(SentenceKey(sentence)));
+    Publish(Events::StartListeningEvent(SentenceKey(sentence), sentence));
 }
 
 void DialogueSpeaker::ForceAnswer() {

@@ -23,13 +23,20 @@ private:
 };
 
 // Listen for the sentence with this key.
+// Start listening for a prepared sentence. dialogueID is the sentence's key
+// (its first characters); lines that begin alike share a key, so the request
+// also carries the whole sentence when it has one.
 class StartListeningEvent : public GameEvent {
 public:
-    explicit StartListeningEvent(std::string dID) : _dialogueID(std::move(dID)) {}
+    explicit StartListeningEvent(std::string dID, std::string sentence = {})
+        : _dialogueID(std::move(dID)), _sentence(std::move(sentence)) {}
     const std::string& dialogueID() const { return _dialogueID; }
+    // Empty when the request names only the key.
+    const std::string& sentence() const { return _sentence; }
 
 private:
     std::string _dialogueID;
+    std::string _sentence;
 };
 
 class StopListeningEvent : public GameEvent {};

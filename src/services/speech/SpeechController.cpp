@@ -20,17 +20,6 @@ SpeechController* gInstance = nullptr;
 SpeechEngineKind gDefaultKind = SpeechEngineKind::Recognizer;
 SpeechServices gDefaultServices;
 
-// The whole sentence a listening request names, when the request carries it
-// (lines that begin alike share the key; the sentence tells them apart).
-template <class Event>
-std::optional<std::string> SentenceOf(const Event& e) {
-    if constexpr (requires { { e.sentence() } -> std::convertible_to<std::string>; }) {
-        std::string sentence = e.sentence();
-        if (!sentence.empty()) return sentence;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<SpeechEngineKind> ParseSpeechEngineKind(std::string_view text) {
@@ -146,8 +135,9 @@ void SpeechController::OnStartListening(Events::StartListeningEvent& e) {
         if (!CreateEngine()) return;
         _speechEngine->Initialise();
     }
-    if (std::optional<std::string> sentence = SentenceOf(e)) {
-        _speechEngine->StartListening(e.dialogueID(), *sentence);
+    // Lines that begin alike share the key; the whole sentence tells them apart.
+    if (!e.sentence().empty()) {
+        _speechEngine->StartListening(e.dialogueID(), e.sentence());
     } else {
         _speechEngine->StartListening(e.dialogueID());
     }

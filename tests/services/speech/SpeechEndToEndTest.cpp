@@ -61,6 +61,19 @@ TEST_F(SpeechEndToEnd, ARecordedLineIsJudgedWordByWord) {
     for (const auto& [index, correct] : outcome) EXPECT_TRUE(correct) << "word " << index;
 }
 
+TEST_F(SpeechEndToEnd, LinesThatBeginAlikeAreJudgedAgainstTheirOwnSentence) {
+    Make(SpeechEngineKind::Typed);
+    const std::string other = "Could you send me the invoice by Monday";
+    bus.Publish(CreateLanguageModelEvent({other}));
+    ASSERT_EQ(ModelId(Line), ModelId(other));  // the same key
+    bus.Publish(StartListeningEvent(ModelId(other), other));
+    controller->Say("could you send me the invoice by monday");
+    bus.Publish(StopListeningEvent());
+    Settle();
+    ASSERT_EQ(outcome.size(), 8u);
+    for (const auto& [index, correct] : outcome) EXPECT_TRUE(correct) << "word " << index;
+}
+
 TEST_F(SpeechEndToEnd, TypedWordsAreJudgedThroughTheSamePath) {
     Make(SpeechEngineKind::Typed);
     bus.Publish(StartListeningEvent(ModelId(Line)));
