@@ -15,7 +15,10 @@
 #include "main/ComponentRegistration.h"
 #include "main/InterfaceQueries.h"
 #include "main/ScriptDriver.h"
+#include "content/persistence/AppSettings.h"
 #include "navigation/MainInstaller.h"
+#include "services/audio/AudioController.h"
+#include "services/speech/SpeechController.h"
 #include "store/App.h"
 #include "store/StateDump.h"
 
@@ -111,6 +114,24 @@ bool AppHost::SetUp(std::string& error) {
         }
         scene = _world->SceneList().front();
     }
+    // The engines that play audio and judge speech, from the settings (or --speech).
+    GameControllers::AppSettings settings = GameControllers::AppSettings::Load();
+    std::string speechName = _options.speech.empty() ? settings.SpeechEngine : _options.speech;
+    auto speechKind = Controllers::ParseSpeechEngineKind(speechName);
+    if (!speechKind) {
+        error = "Unknown speech engine '" + speechName + "' (recognizer, typed or desktop-test)";
+        return false;
+    }
+    Controllers::SpeechServices speechServices;
+    speechServices.native.microphone = !_options.headless;  // headless runs hear only say and say_wav
+    Controllers::SpeechController::SetDefaults(*speechKind, speechServices);
+    auto audioKind = Controllers::ParseAudioEngineKind(settings.AudioEngine);
+    if (!audioKind) {
+        error = "Unknown audio engine '" + settings.AudioEngine + "' (native, desktop-test or none)";
+        return false;
+    }
+    Controllers::AudioController::SetDefaultEngineKind(*audioKind);
+
     // The first scene's installer builds the long-lived objects from these.
     GameControllers::StartupOptions startup;
     startup.DataFolder = Engine::DataFolder::Path();
@@ -169,6 +190,18 @@ void AppHost::AddInterfaceHooks(ScriptHooks& hooks) {
     };
     hooks.textVisible = [this](const std::string& text) { return Engine::UIInput::AnyLabelShows(*_world, text); };
     hooks.query = [this](const std::string& name) { return QueryObject(*_world, name); };
+    hooks.say = [](const std::string& words) -> std::string {
+        Controllers::SpeechController* speech = Controllers::SpeechController::Instance();
+        if (!speech) return "no SpeechController in this scene";
+        if (!speech->Say(words)) return "the speech engine could not take the words (see the log)";
+        return {};
+    };
+    hooks.sayWav = [](const std::string& path) -> std::string {
+        Controllers::SpeechController* speech = Controllers::SpeechController::Instance();
+        if (!speech) return "no SpeechController in this scene";
+        if (!speech->SayWav(path)) return "could not use the recording " + path + " (see the log)";
+        return {};
+    };
     hooks.dumpState = []() -> std::optional<Engine::Json> {
         Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
         Store::App* app = container ? container->TryResolve<Store::App>() : nullptr;

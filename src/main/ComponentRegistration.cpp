@@ -5,6 +5,7 @@
 #include "engine/ui/text/TextRegistration.h"
 #include "navigation/NavigationComponents.h"
 #include "services/audio/AudioComponents.h"
+#include "services/speech/SpeechComponents.h"
 
 namespace Vell::Program {
 
@@ -14,6 +15,7 @@ void RegisterAllComponents() {
     Engine::RegisterAnimComponents();
     Controllers::RegisterAudioComponents();
     GameControllers::RegisterNavigationComponents();
+    Controllers::RegisterSpeechComponents();
 }
 
 }  // namespace Vell::Program

@@ -51,6 +51,8 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
     applied += ApplyText(document, "makerWebsiteUrl", MakerWebsiteUrl, sourceName);
     applied += ApplyText(document, "privacyPolicyUrl", PrivacyPolicyUrl, sourceName);
     applied += ApplyText(document, "reportServiceUrl", ReportServiceUrl, sourceName);
+    applied += ApplyText(document, "speechEngine", SpeechEngine, sourceName);
+    applied += ApplyText(document, "audioEngine", AudioEngine, sourceName);
     if (auto found = document.find("credentialKey"); found != document.end()) {
         if (found->is_string() && !found->get<std::string>().empty()) {
             CredentialKey = found->get<std::string>();

@@ -32,6 +32,12 @@ struct AppSettings {
     std::string ReportServiceUrl;
     // The name under which the account password sits in the credential store.
     std::string CredentialKey = "vell.backend.password";
+    // Which speech engine judges the learner: "recognizer" (the offline
+    // recogniser, typed text through its typed judgement), "typed" or
+    // "desktop-test"; --speech replaces it.
+    std::string SpeechEngine = "recognizer";
+    // Which audio engine plays: "native" (our players), "desktop-test" or "none".
+    std::string AudioEngine = "native";
 
     // The built-in settings, then the user file over them when it exists.
     static AppSettings Load(const std::filesystem::path& userFile = DefaultUserFile());
