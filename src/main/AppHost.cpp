@@ -15,6 +15,7 @@
 #include "main/ComponentRegistration.h"
 #include "main/InterfaceQueries.h"
 #include "main/ScriptDriver.h"
+#include "challenge/ChallengeComponents.h"
 #include "content/persistence/AppSettings.h"
 #include "navigation/MainInstaller.h"
 #include "services/audio/AudioController.h"
@@ -101,6 +102,15 @@ bool AppHost::SetUp(std::string& error) {
     _audio = std::make_unique<Engine::AudioSystem>(_world->Messages(), _options.headless);
     Engine::AudioSystem::SetCurrent(_audio.get());
     _world->AddSystem(Engine::FramePhase::Input, [this] { _audio->Advance(_world->Clock().UnscaledDeltaTime()); });
+
+    // Each loaded scene's challenge components get the run's services before their first frame.
+    _world->AddSceneLoadedListener([this](const std::string&, int) {
+        Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
+        if (!container) return;
+        std::vector<Engine::GameObject*> roots;
+        for (auto& root : _world->ActiveScene().Roots()) roots.push_back(root.get());
+        for (Engine::GameObject* root : roots) ChallengeUtility::InjectChallengeComponents(*root, *container);
+    });
 
     _ui = std::make_unique<Engine::UiRuntime>(*_world);
     _ui->SetMapping(_target->PointerMapping());

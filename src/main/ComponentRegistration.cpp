@@ -1,9 +1,13 @@
 #include "main/ComponentRegistration.h"
 
+#include "challenge/ChallengeComponents.h"
+#include "challenge/staging/StagingRegistration.h"
+#include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
 #include "engine/ui/text/TextRegistration.h"
 #include "navigation/NavigationComponents.h"
+#include "review/ReviewRegistration.h"
 #include "services/audio/AudioComponents.h"
 #include "services/speech/SpeechComponents.h"
 
@@ -14,8 +18,12 @@ void RegisterAllComponents() {
     Engine::RegisterTextComponents();
     Engine::RegisterAnimComponents();
     Controllers::RegisterAudioComponents();
-    GameControllers::RegisterNavigationComponents();
     Controllers::RegisterSpeechComponents();
+    GameControllers::RegisterNavigationComponents();
+    ChallengeUtility::RegisterChallengeComponents();
+    ChallengeControllers::RegisterStagingComponents();
+    UI::RegisterEffectsComponents();
+    UI::RegisterReviewComponents();
 }
 
 }  // namespace Vell::Program
