@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the generated part of the built-in content from the authored sources:
 #   images:     content/<Episode>/images/*.svg  -> OUT/Images/<Episode-prefix>/<Name>.png
+#   UI pictures: content/ui/<Folder>/<Name>.svg   -> OUT/Images/UI/<Folder>/<Name>.png
 #   model audio: each line of resources/Conversations/<Episode>.json, once per
 #                difficulty level, spoken with espeak-ng and encoded to m4a at 48 kHz
 #                -> OUT/Audio/Dialogue/<audioLocation>_<level>.m4a
@@ -22,7 +23,17 @@ voice_for() {
   esac
 }
 
+if [ -d "$src/content/ui" ]; then
+  while IFS= read -r svg; do
+    rel=${svg#"$src/content/ui/"}
+    rel=${rel%.svg}
+    mkdir -p "$out/Images/UI/$(dirname "$rel")"
+    rsvg-convert "$svg" -o "$out/Images/UI/$rel.png"
+  done < <(find "$src/content/ui" -name '*.svg' | sort)
+fi
+
 for episode_dir in "$src"/content/*/; do
+  [ "$(basename "$episode_dir")" = "ui" ] && continue
   episode=$(basename "$episode_dir")
   prefix=${episode%%_*}
   if [ -d "$episode_dir/images" ]; then
