@@ -175,6 +175,14 @@ TEST_F(ChallengeTemplates, TheScreenDrawsTheBubbleTheBarAndTheMeterWhereTheyBelo
     EXPECT_TRUE(Near(model.At(375 - 300, 1334 - 216 - 120), 0xFF, 0xFF, 0xFF)) << "the white bubble above the bar";
     EXPECT_TRUE(Near(model.At(750 - 24 - 170, 40 + 8), 0xFF, 0xFF, 0xFF, 40)) << "the meter's panel at the top right";
 
+    // The model line has ended: Continue, and the translation held open.
+    bus.Publish(Events::ShowContinueBtnEvent());
+    Get<Engine::Button>("TranslateButton").OnPress().Invoke();
+    Frames(1);
+    Engine::PixelImage continuing = Draw("challenge-continue-translation");
+    EXPECT_TRUE(Near(continuing.At(375 - 150, 1334 - 24 - 85), 0xF0, 0x80, 0x00)) << "the wide Continue button";
+    Get<Engine::Button>("TranslateButton").OnRelease().Invoke();
+
     // Talking: the key words underlined, words lit, rings going out.
     bus.Publish(Events::ShowTalkBtnEvent());
     bubble.DisplayDialogue(line, &keys, true);
