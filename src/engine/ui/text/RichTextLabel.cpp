@@ -192,8 +192,10 @@ void RichTextLabel::Populate(DrawList& list, const Rect& rect, float alpha) {
     if (_caret >= 0) AddCaret(list, layout, alpha);
 }
 
-// One line per run of underlined characters that share a line and a colour;
-// white space at a line's end is not underlined.
+// One line per run of underlined characters that share a line and a tag
+// colour; white space at a line's end is not underlined. Underlines take the
+// colour of their tags, not the characters' vertex colours, so a word faded
+// out or recoloured by code keeps its line (a blank stays visible as a line).
 void RichTextLabel::AddUnderlines(DrawList& list, const TextLayout& layout, float alpha) const {
     const auto& characters = _content.Characters();
     float offset = layout.fontSize * kUnderlineOffset;
@@ -210,7 +212,7 @@ void RichTextLabel::AddUnderlines(DrawList& list, const TextLayout& layout, floa
             if (runStart < 0) return;
             const CharacterLayout& first = layout.characters[runStart];
             const CharacterLayout& last = layout.characters[runEnd - 1];
-            Color color = Tinted(ToColor(characters[runStart].color), alpha);
+            Color color = Tinted(ToColor(characters[runStart].styleColor), alpha);
             if (color.a > 0) {
                 float y = line.baseline + offset;
                 list.Add(DrawLine{{first.origin.x, y}, {last.origin.x + last.advance, y}, thickness, color});
@@ -222,7 +224,7 @@ void RichTextLabel::AddUnderlines(DrawList& list, const TextLayout& layout, floa
                 flush(i);
                 continue;
             }
-            if (runStart >= 0 && !(characters[i].color == characters[runStart].color)) flush(i);
+            if (runStart >= 0 && !(characters[i].styleColor == characters[runStart].styleColor)) flush(i);
             if (runStart < 0) runStart = i;
         }
         flush(end);

@@ -85,11 +85,20 @@ TEST_F(Label, UnderlinesRunsOfUnderlinedCharactersPerLineAndColour) {
     EXPECT_EQ(lines[1].to.x, 150);
     EXPECT_EQ(lines[0].color, Color::Black());
 
-    // A recoloured word splits the line so the underline matches its word.
+    // Underlines keep the colour of their tags: a word recoloured or faded out
+    // by code (a blank word at a hard level) still shows its line.
     label.SetWordColor(1, kRed);
+    label.SetWordColor(0, Color32{0, 0, 0, 0});
     lines = CommandsOf<DrawLine>(Draw(label));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].to.x, 50);  // "take " keeps the label colour
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].to.x, 90);
+    EXPECT_EQ(lines[0].color, Color::Black());
+
+    // A colour tag inside the underline splits it by colour.
+    RichTextLabel& tagged = MakeLabel("<u>take <color=#FF0000>care</color></u>");
+    lines = CommandsOf<DrawLine>(Draw(tagged));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].to.x, 50);
     EXPECT_EQ(lines[1].from.x, 50);
     EXPECT_EQ(lines[1].color, (Color{1, 0, 0, 1}));
 
