@@ -7,6 +7,16 @@
 // would deliver it; the same audio also goes through a general language model
 // with the same word alignment (the baseline).
 //
+// The set has a tuning split (the first sixteen lines in the first four
+// voices) and a held-out split (the other lines in every voice, and every line
+// in the other voices); decoder settings are tuned on the first only, and the
+// figures are printed for each split and for the whole set.
+//
+// Each voice is one learner: its utterances go, in a fixed order, to one
+// recogniser of its own, so the channel normalisation carries over between
+// its lines as it would in the app, and a run's figures do not depend on how
+// the threads happen to be scheduled.
+//
 // Figures (last lines): said_correct_pct (said words judged correct),
 // substituted_accepted_pct (substituted, omitted or never-said words judged
 // correct), stop_to_last_report_ms (95th percentile), rtf (decoding time /
@@ -19,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -39,6 +50,7 @@ struct Line {
     int substituteAt;
     std::string substitute;
     int omitAt;
+    bool heldOut = false;
 };
 
 const std::vector<Line> Lines = {
@@ -58,9 +70,26 @@ const std::vector<Line> Lines = {
     {"Please sign the contract and return it to me.", 3, "letter", 4},
     {"Our new product launches in April.", 2, "office", 1},
     {"I am sorry for the delay in my response.", 5, "mistake", 4},
+    // Held out: never used while tuning.
+    {"Please send the invoice to our accounting department.", 3, "package", 5, true},
+    {"The train to Boston leaves at nine.", 3, "Chicago", 4, true},
+    {"Can you print ten copies of this document?", 3, "five", 6, true},
+    {"We should hire more staff for the summer.", 2, "train", 3, true},
+    {"My flight was delayed because of the storm.", 3, "cancelled", 2, true},
+    {"Who is responsible for the marketing plan?", 5, "sales", 2, true},
+    {"The price includes breakfast and free parking.", 3, "lunch", 5, true},
+    {"I have attached the agenda for tomorrow's meeting.", 4, "minutes", 3, true},
 };
 
-const std::vector<Voice> Voices = {{"en-us", 160}, {"en-us+f3", 140}, {"en-gb-x-rp", 175}, {"en-us+m3", 195}};
+struct BenchVoice {
+    Voice voice;
+    bool heldOut = false;
+};
+
+const std::vector<BenchVoice> Voices = {
+    {{"en-us", 160}},          {{"en-us+f3", 140}},       {{"en-gb-x-rp", 175}},
+    {{"en-us+m3", 195}},       {{"en-us+f4", 170}, true}, {{"en-gb-x-gbclan", 150}, true},
+};
 
 enum class Kind { Right, Substituted, Omitted, Different };
 
@@ -70,6 +99,8 @@ struct Utterance {
     std::vector<int> truth;    // per position: 1 said, 0 not said, -1 unclear (left out of the figures)
     Voice voice;
     Kind kind;
+    bool heldOut = false;
+    std::size_t learner = 0;  // index of the voice, whose recogniser hears it
 };
 
 std::string JoinWords(const std::vector<std::string>& words) {
@@ -78,38 +109,53 @@ std::string JoinWords(const std::vector<std::string>& words) {
     return text;
 }
 
-std::vector<Utterance> MakeSet(std::size_t lineCount, std::size_t voiceCount) {
+enum class Split { Tune, HeldOut, All };
+
+// Utterances of one voice stay together, in line order.
+std::vector<Utterance> MakeSet(Split split) {
     std::vector<Utterance> set;
-    for (std::size_t v = 0; v < voiceCount; ++v) {
-        for (std::size_t l = 0; l < lineCount; ++l) {
+    for (std::size_t v = 0; v < Voices.size(); ++v) {
+        for (std::size_t l = 0; l < Lines.size(); ++l) {
             const Line& line = Lines[l];
+            const bool heldOut = line.heldOut || Voices[v].heldOut;
+            if ((split == Split::Tune && heldOut) || (split == Split::HeldOut && !heldOut)) continue;
+            const Voice& voice = Voices[v].voice;
             const std::vector<std::string> words = SplitAtSpaces(NormaliseText(line.sentence));
             const std::size_t n = words.size();
-            Utterance right{line.sentence, line.sentence, std::vector<int>(n, 1), Voices[v], Kind::Right};
-            set.push_back(right);
+            auto make = [&](std::string said, Kind kind) {
+                Utterance u{line.sentence, std::move(said), std::vector<int>(n, 1), voice, kind};
+                u.heldOut = heldOut;
+                u.learner = v;
+                return u;
+            };
+            set.push_back(make(line.sentence, Kind::Right));
 
             std::vector<std::string> substituted = words;
             substituted[static_cast<std::size_t>(line.substituteAt)] = line.substitute;
-            Utterance sub{line.sentence, JoinWords(substituted), std::vector<int>(n, 1), Voices[v], Kind::Substituted};
+            Utterance sub = make(JoinWords(substituted), Kind::Substituted);
             sub.truth[static_cast<std::size_t>(line.substituteAt)] = 0;
             set.push_back(sub);
 
             std::vector<std::string> omitted = words;
             omitted.erase(omitted.begin() + line.omitAt);
-            Utterance omit{line.sentence, JoinWords(omitted), std::vector<int>(n, 1), Voices[v], Kind::Omitted};
+            Utterance omit = make(JoinWords(omitted), Kind::Omitted);
             omit.truth[static_cast<std::size_t>(line.omitAt)] = 0;
             set.push_back(omit);
 
-            // A wholly different line: its words are not said, except the
-            // ones the other line happens to share (unclear either way).
-            const Line& other = Lines[(l + lineCount / 2 + 1) % lineCount];
+            // A wholly different line of the same group (tuning or held-out
+            // lines): its words are not said, except the ones the other line
+            // happens to share (unclear either way).
+            std::vector<std::size_t> group;
+            for (std::size_t k = 0; k < Lines.size(); ++k) {
+                if (Lines[k].heldOut == line.heldOut) group.push_back(k);
+            }
+            const std::size_t at = static_cast<std::size_t>(std::find(group.begin(), group.end(), l) - group.begin());
+            const Line& other = Lines[group[(at + group.size() / 2 + 1) % group.size()]];
             const std::vector<std::string> otherWords = ExpectedWords(other.sentence);
             const std::set<std::string> shared(otherWords.begin(), otherWords.end());
             const std::vector<std::string> expected = ExpectedWords(line.sentence);
-            Utterance different{line.sentence, other.sentence, std::vector<int>(n, 0), Voices[v], Kind::Different};
-            for (std::size_t i = 0; i < n; ++i) {
-                if (shared.count(expected[i])) different.truth[i] = -1;
-            }
+            Utterance different = make(other.sentence, Kind::Different);
+            for (std::size_t i = 0; i < n; ++i) different.truth[i] = shared.count(expected[i]) ? -1 : 0;
             set.push_back(different);
         }
     }
@@ -149,17 +195,138 @@ struct Tally {
 
 double Pct(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
 
+// Decodes one learner's utterances in order with a recogniser of its own
+// (and, when asked, the baseline decoder), filling their outcomes.
+void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const RecognizerSettings& settings,
+                 const std::optional<DecoderSettings>& reference, bool verbose, std::vector<Outcome>& outcomes,
+                 std::mutex& printing) {
+    Vell::Engine::Media::QueuedAudioInput input;
+    Collected* current = nullptr;
+    struct Forward : IRecognitionReports {
+        Collected** target = nullptr;
+        void CorrectWordIndex(int i) override { (*target)->CorrectWordIndex(i); }
+        void InCorrectWordIndex(int i) override { (*target)->InCorrectWordIndex(i); }
+        void RealtimeSpeechResult(const std::string& t) override { (*target)->RealtimeSpeechResult(t); }
+    } forward;
+    forward.target = &current;
+    SpeechRecognizer recognizer(settings, &input, forward);
+    std::unique_ptr<SentenceDecoder> baseline = reference ? SentenceDecoder::Create(*reference) : nullptr;
+    for (std::size_t u = 0; u < set.size(); ++u) {
+        const Utterance& utterance = set[u];
+        if (utterance.learner != learner) continue;
+        Outcome& outcome = outcomes[u];
+        std::vector<int16_t> audio = Vell::Testing::Synthesise(utterance.said, utterance.voice);
+        if (audio.empty() || !recognizer.CanHear()) continue;
+        audio.insert(audio.end(), 3200, 0);  // the button is released a moment later
+        Collected reports;
+        current = &reports;
+        recognizer.StartListening(utterance.sentence);
+        for (std::size_t at = 0; at < audio.size(); at += 1600) {
+            const std::size_t end = std::min(audio.size(), at + 1600);
+            input.Enqueue(std::vector<int16_t>(audio.begin() + static_cast<std::ptrdiff_t>(at),
+                                               audio.begin() + static_cast<std::ptrdiff_t>(end)));
+            recognizer.Pump();
+        }
+        reports.stopping = true;
+        recognizer.StopListening();
+        const PeriodFigures& figures = recognizer.LastPeriod();
+        const std::size_t n = utterance.truth.size();
+        outcome.ours.assign(n, false);
+        for (auto [index, correct] : reports.verdicts) {
+            if (index >= 0 && static_cast<std::size_t>(index) < n) outcome.ours[static_cast<std::size_t>(index)] = correct;
+        }
+        outcome.audioSeconds = figures.audioSeconds;
+        outcome.decodeSeconds = figures.decodeSeconds;
+        outcome.stopMs = figures.stopSeconds * 1000.0;
+        outcome.early = reports.early;
+        outcome.baseline.assign(n, false);
+        if (baseline && baseline->Prepare(ExpectedWords(utterance.sentence)) && baseline->Begin()) {
+            baseline->Process(audio);
+            const std::vector<std::string> heard = baseline->Finish();
+            outcome.baselineHeard = TranscriptText(heard);
+            const WordAlignment alignment = AlignWords(ExpectedWords(utterance.sentence), heard);
+            for (std::size_t i = 0; i < n; ++i) outcome.baseline[i] = alignment.Matched(i);
+        }
+        outcome.ok = true;
+        if (verbose) {
+            std::string line = "[" + utterance.voice.name + "] " + utterance.said + " |";
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.ours[i];
+                line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
+            }
+            line += " | heard: " + TranscriptText(figures.finalHeard);
+            if (baseline) {
+                line += " | baseline:";
+                for (std::size_t i = 0; i < n; ++i) {
+                    const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.baseline[i];
+                    line += std::string(" ") + (outcome.baseline[i] ? "+" : "-") + (right ? "" : "!");
+                }
+                line += " | " + outcome.baselineHeard;
+            }
+            std::lock_guard lock(printing);
+            std::printf("%s\n", line.c_str());
+        }
+    }
+}
+
+struct Figures {
+    Tally ours, base;
+    std::map<Kind, Tally> byKind;
+    double audio = 0, decode = 0;
+    int early = 0, correctReports = 0, used = 0;
+    std::vector<double> stops;
+
+    void Add(const Utterance& utterance, const Outcome& outcome) {
+        ++used;
+        ours.Add(utterance.truth, outcome.ours);
+        byKind[utterance.kind].Add(utterance.truth, outcome.ours);
+        base.Add(utterance.truth, outcome.baseline);
+        audio += outcome.audioSeconds;
+        decode += outcome.decodeSeconds;
+        stops.push_back(outcome.stopMs);
+        early += outcome.early;
+        correctReports += static_cast<int>(std::count(outcome.ours.begin(), outcome.ours.end(), true));
+    }
+    double StopP95() const {
+        if (stops.empty()) return 0.0;
+        std::vector<double> sorted = stops;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size())))];
+    }
+    double Rtf() const { return audio > 0 ? decode / audio : 0.0; }
+    double BaselineRatio() const { return static_cast<double>(base.Wrong()) / std::max(1, ours.Wrong()); }
+};
+
+void PrintSummary(const char* name, Figures& f, bool baseline) {
+    std::printf("%s: utterances %d, said words %d, unsaid words %d\n", name, f.used, f.ours.saidJudged, f.ours.unsaidJudged);
+    std::printf("  right lines: %.1f %% said words judged correct\n",
+                Pct(f.byKind[Kind::Right].saidCorrect, f.byKind[Kind::Right].saidJudged));
+    std::printf("  substituted: %.1f %% accepted; omitted: %.1f %% accepted; different line: %.1f %% accepted\n",
+                Pct(f.byKind[Kind::Substituted].unsaidCorrect, f.byKind[Kind::Substituted].unsaidJudged),
+                Pct(f.byKind[Kind::Omitted].unsaidCorrect, f.byKind[Kind::Omitted].unsaidJudged),
+                Pct(f.byKind[Kind::Different].unsaidCorrect, f.byKind[Kind::Different].unsaidJudged));
+    std::printf("  said correct %.1f %%, substituted accepted %.1f %%, rtf %.3f, stop p95 %.1f ms\n",
+                Pct(f.ours.saidCorrect, f.ours.saidJudged), Pct(f.ours.unsaidCorrect, f.ours.unsaidJudged), f.Rtf(),
+                f.StopP95());
+    std::printf("  wrong verdicts: ours %d, baseline %d\n", f.ours.Wrong(), f.base.Wrong());
+    if (baseline) {
+        std::printf("  baseline said correct %.1f %%, substituted accepted %.1f %%\n",
+                    Pct(f.base.saidCorrect, f.base.saidJudged), Pct(f.base.unsaidCorrect, f.base.unsaidJudged));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Judging accuracy and speed of the recogniser on synthetic voices"};
     RecognizerSettings settings;
-    std::size_t threads = 4, lineCount = Lines.size(), voiceCount = Voices.size();
+    std::size_t threads = Voices.size();
     bool baseline = true, verbose = false;
+    std::string splitName = "all";
     std::vector<std::string> options;
-    app.add_option("--threads", threads, "utterances decoded in parallel (one decoder each)");
-    app.add_option("--lines", lineCount, "number of sentences to use")->check(CLI::Range(std::size_t{2}, Lines.size()));
-    app.add_option("--voices", voiceCount, "number of voices to use")->check(CLI::Range(std::size_t{1}, Voices.size()));
+    app.add_option("--threads", threads, "voices decoded in parallel (one recogniser each)");
+    app.add_option("--split", splitName, "utterances to use: tune, held-out or all")
+        ->check(CLI::IsMember({"tune", "held-out", "all"}));
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
     app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
@@ -193,130 +360,62 @@ int main(int argc, char** argv) {
     settings.requireAgreement = agreement;
     if (veto) settings.agreement = Agreement::Veto;
 
-    const std::vector<Utterance> set = MakeSet(lineCount, voiceCount);
-    std::vector<Outcome> outcomes(set.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        Vell::Engine::Media::QueuedAudioInput input;
-        Collected* current = nullptr;
-        struct Forward : IRecognitionReports {
-            Collected** target;
-            void CorrectWordIndex(int i) override { (*target)->CorrectWordIndex(i); }
-            void InCorrectWordIndex(int i) override { (*target)->InCorrectWordIndex(i); }
-            void RealtimeSpeechResult(const std::string& t) override { (*target)->RealtimeSpeechResult(t); }
-        } forward;
-        forward.target = &current;
-        SpeechRecognizer recognizer(settings, &input, forward);
-        DecoderSettings general = settings.decoder;
-        general.search = baselineKind == "sentence-lm" ? SearchKind::SentenceLanguageModel
-                         : baselineKind == "grammar"   ? SearchKind::SentenceGrammar
-                                                       : SearchKind::GeneralLanguageModel;
+    std::optional<DecoderSettings> reference;
+    if (baseline) {
+        reference = settings.decoder;
+        reference->search = baselineKind == "sentence-lm" ? SearchKind::SentenceLanguageModel
+                            : baselineKind == "grammar"   ? SearchKind::SentenceGrammar
+                                                          : SearchKind::GeneralLanguageModel;
         // The baseline keeps the library's second pass (fwdflat), which a
         // general model needs and our sentence searches do without.
-        if (general.search == SearchKind::GeneralLanguageModel) {
-            std::erase_if(general.options, [](const auto& option) { return option.first == "-fwdflat"; });
+        if (reference->search == SearchKind::GeneralLanguageModel) {
+            std::erase_if(reference->options, [](const auto& option) { return option.first == "-fwdflat"; });
         }
-        std::unique_ptr<SentenceDecoder> reference = baseline ? SentenceDecoder::Create(general) : nullptr;
-        for (std::size_t u; (u = next++) < set.size();) {
-            const Utterance& utterance = set[u];
-            Outcome& outcome = outcomes[u];
-            std::vector<int16_t> audio = Vell::Testing::Synthesise(utterance.said, utterance.voice);
-            if (audio.empty() || !recognizer.CanHear()) continue;
-            audio.insert(audio.end(), 3200, 0);  // the button is released a moment later
-            Collected reports;
-            current = &reports;
-            recognizer.StartListening(utterance.sentence);
-            for (std::size_t at = 0; at < audio.size(); at += 1600) {
-                const std::size_t end = std::min(audio.size(), at + 1600);
-                input.Enqueue(std::vector<int16_t>(audio.begin() + static_cast<std::ptrdiff_t>(at),
-                                                   audio.begin() + static_cast<std::ptrdiff_t>(end)));
-                recognizer.Pump();
-            }
-            reports.stopping = true;
-            recognizer.StopListening();
-            const PeriodFigures& figures = recognizer.LastPeriod();
-            const std::size_t n = utterance.truth.size();
-            outcome.ours.assign(n, false);
-            for (auto [index, correct] : reports.verdicts) {
-                if (index >= 0 && static_cast<std::size_t>(index) < n) outcome.ours[static_cast<std::size_t>(index)] = correct;
-            }
-            outcome.audioSeconds = figures.audioSeconds;
-            outcome.decodeSeconds = figures.decodeSeconds;
-            outcome.stopMs = figures.stopSeconds * 1000.0;
-            outcome.early = reports.early;
-            outcome.baseline.assign(n, false);
-            if (reference && reference->Prepare(ExpectedWords(utterance.sentence)) && reference->Begin()) {
-                reference->Process(audio);
-                const std::vector<std::string> heard = reference->Finish();
-                outcome.baselineHeard = TranscriptText(heard);
-                const WordAlignment alignment = AlignWords(ExpectedWords(utterance.sentence), heard);
-                for (std::size_t i = 0; i < n; ++i) outcome.baseline[i] = alignment.Matched(i);
-            }
-            outcome.ok = true;
-            if (verbose) {
-                std::string line = "[" + utterance.voice.name + "] " + utterance.said + " |";
-                for (std::size_t i = 0; i < n; ++i) {
-                    const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.ours[i];
-                    line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
-                }
-                line += " | heard: " + TranscriptText(figures.finalHeard);
-                if (reference) {
-                    line += " | baseline:";
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.baseline[i];
-                        line += std::string(" ") + (outcome.baseline[i] ? "+" : "-") + (right ? "" : "!");
-                    }
-                    line += " | " + outcome.baselineHeard;
-                }
-                std::printf("%s\n", line.c_str());
-            }
+    }
+
+    const Split split = splitName == "tune" ? Split::Tune : splitName == "held-out" ? Split::HeldOut : Split::All;
+    const std::vector<Utterance> set = MakeSet(split);
+    std::vector<Outcome> outcomes(set.size());
+    std::atomic<std::size_t> nextLearner{0};
+    std::mutex printing;
+    auto work = [&] {
+        for (std::size_t v; (v = nextLearner++) < Voices.size();) {
+            HearLearner(set, v, settings, reference, verbose, outcomes, printing);
         }
     };
     std::vector<std::thread> pool;
     for (std::size_t t = 0; t < std::max<std::size_t>(1, threads); ++t) pool.emplace_back(work);
     for (auto& thread : pool) thread.join();
 
-    Tally ours, base;
-    std::map<Kind, Tally> byKind;
-    double audio = 0, decode = 0;
-    int early = 0, correctReports = 0, used = 0;
-    std::vector<double> stops;
+    Figures all, tune, heldOut;
     for (std::size_t u = 0; u < set.size(); ++u) {
-        const Outcome& outcome = outcomes[u];
-        if (!outcome.ok) continue;
-        ++used;
-        ours.Add(set[u].truth, outcome.ours);
-        byKind[set[u].kind].Add(set[u].truth, outcome.ours);
-        base.Add(set[u].truth, outcome.baseline);
-        audio += outcome.audioSeconds;
-        decode += outcome.decodeSeconds;
-        stops.push_back(outcome.stopMs);
-        early += outcome.early;
-        correctReports += static_cast<int>(std::count(outcome.ours.begin(), outcome.ours.end(), true));
+        if (!outcomes[u].ok) continue;
+        all.Add(set[u], outcomes[u]);
+        (set[u].heldOut ? heldOut : tune).Add(set[u], outcomes[u]);
     }
-    if (used == 0) {
+    if (all.used == 0) {
         std::fprintf(stderr, "vell-bench-speech: no utterance could be synthesised or decoded\n");
         return 1;
     }
-    std::sort(stops.begin(), stops.end());
-    const double stopP95 = stops[std::min(stops.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(stops.size())))];
+    if (tune.used) PrintSummary("tuning split", tune, baseline);
+    if (heldOut.used) PrintSummary("held-out split", heldOut, baseline);
+    if (tune.used && heldOut.used) PrintSummary("whole set", all, baseline);
 
-    std::printf("utterances %d, said words %d, unsaid words %d\n", used, ours.saidJudged, ours.unsaidJudged);
-    std::printf("right lines: %.1f %% said words judged correct\n", Pct(byKind[Kind::Right].saidCorrect, byKind[Kind::Right].saidJudged));
-    std::printf("substituted: %.1f %% accepted; omitted: %.1f %% accepted; different line: %.1f %% accepted\n",
-                Pct(byKind[Kind::Substituted].unsaidCorrect, byKind[Kind::Substituted].unsaidJudged),
-                Pct(byKind[Kind::Omitted].unsaidCorrect, byKind[Kind::Omitted].unsaidJudged),
-                Pct(byKind[Kind::Different].unsaidCorrect, byKind[Kind::Different].unsaidJudged));
-    std::printf("wrong verdicts: ours %d, baseline %d\n", ours.Wrong(), base.Wrong());
-    std::printf("early_reports_pct %.1f %%\n", Pct(early, correctReports));
+    std::printf("early_reports_pct %.1f %%\n", Pct(all.early, all.correctReports));
     if (baseline) {
-        std::printf("baseline_said_correct_pct %.1f %%\n", Pct(base.saidCorrect, base.saidJudged));
-        std::printf("baseline_substituted_accepted_pct %.1f %%\n", Pct(base.unsaidCorrect, base.unsaidJudged));
+        std::printf("baseline_said_correct_pct %.1f %%\n", Pct(all.base.saidCorrect, all.base.saidJudged));
+        std::printf("baseline_substituted_accepted_pct %.1f %%\n", Pct(all.base.unsaidCorrect, all.base.unsaidJudged));
     }
-    std::printf("said_correct_pct %.1f %%\n", Pct(ours.saidCorrect, ours.saidJudged));
-    std::printf("substituted_accepted_pct %.1f %%\n", Pct(ours.unsaidCorrect, ours.unsaidJudged));
-    std::printf("stop_to_last_report_ms %.1f ms\n", stopP95);
-    std::printf("rtf %.3f x\n", audio > 0 ? decode / audio : 0.0);
-    if (baseline) std::printf("baseline_wrong_ratio %.2f x\n", static_cast<double>(base.Wrong()) / std::max(1, ours.Wrong()));
+    for (auto [name, f] : {std::pair<const char*, Figures*>{"tune", &tune}, {"heldout", &heldOut}}) {
+        if (!f->used) continue;
+        std::printf("%s_said_correct_pct %.1f %%\n", name, Pct(f->ours.saidCorrect, f->ours.saidJudged));
+        std::printf("%s_substituted_accepted_pct %.1f %%\n", name, Pct(f->ours.unsaidCorrect, f->ours.unsaidJudged));
+        std::printf("%s_rtf %.3f x\n", name, f->Rtf());
+    }
+    std::printf("said_correct_pct %.1f %%\n", Pct(all.ours.saidCorrect, all.ours.saidJudged));
+    std::printf("substituted_accepted_pct %.1f %%\n", Pct(all.ours.unsaidCorrect, all.ours.unsaidJudged));
+    std::printf("stop_to_last_report_ms %.1f ms\n", all.StopP95());
+    std::printf("rtf %.3f x\n", all.Rtf());
+    if (baseline) std::printf("baseline_wrong_ratio %.2f x\n", all.BaselineRatio());
     return 0;
 }
