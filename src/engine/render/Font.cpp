@@ -1,5 +1,7 @@
 #include "engine/render/Font.h"
 
+#include "engine/core/Utf8.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -24,28 +26,6 @@ constexpr const char* kFamily = "Noto Sans CJK JP";
 constexpr int kMetricSize = 1000;
 
 uint64_t PairKey(char32_t a, char32_t b) { return (uint64_t(a) << 32) | uint64_t(b); }
-
-// UTF-8 of one code point (invalid ones become U+FFFD).
-std::string Utf8(char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
 
 struct UnitMetrics {
     int minX = 0, maxX = 0, advance = 0;
@@ -133,7 +113,7 @@ struct Font::Impl {
         if (it != kerning.end()) return it->second;
         int value = 0;
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(metric, (Utf8(a) + Utf8(b)).c_str(), &w, &h) == 0) {
+        if (TTF_SizeUTF8(metric, (Utf8::Encode(a) + Utf8::Encode(b)).c_str(), &w, &h) == 0) {
             const UnitMetrics& ma = Metrics(a);
             const UnitMetrics& mb = Metrics(b);
             // Width = left overhang of a + advance of a + kerning + right extent of b.

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Utf8.h"
+
 namespace Vell::Engine::TextChars {
 
-inline constexpr char32_t kReplacement = 0xFFFD;
+inline constexpr char32_t kReplacement = Utf8::kReplacement;
 
 // Decodes UTF-8; each malformed byte (bad sequence, overlong form, surrogate,
 // value past U+10FFFF) becomes U+FFFD and sets *invalid.
