@@ -17,13 +17,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/json/Json.h"
 
 namespace Vell::Engine {
-
-class FieldReadContext;
-template <class T>
-struct FieldCodec;
 
 struct FieldInfo {
     std::string name;
