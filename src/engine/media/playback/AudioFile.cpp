@@ -13,8 +13,13 @@ std::optional<std::filesystem::path> ResolveAudioPath(std::string_view relativeP
         Log::Error("Refused audio path that leaves its folder: " + std::string(relativePath));
         return std::nullopt;
     }
-    const std::filesystem::path& root = location == AudioLocation::Packaged ? Resources::Root() : DataFolder::Path();
-    return root / std::filesystem::path(std::string(relativePath));
+    if (location == AudioLocation::Packaged) {
+        // Built-in audio may sit in any resource root (the generated dialogue
+        // lines are in their own); the first root that holds the file wins.
+        if (auto found = Resources::Find(relativePath, {})) return found;
+        return Resources::Root() / std::filesystem::path(std::string(relativePath));
+    }
+    return DataFolder::Path() / std::filesystem::path(std::string(relativePath));
 }
 
 AudioBytes ReadAudioBytes(const std::filesystem::path& file, std::string& error) {

@@ -17,8 +17,10 @@ enum class AudioLocation { Packaged, Persistent };
 
 using AudioBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
-// The file for `relativePath` inside the location's folder, or nullopt (logged)
-// when the path is absolute, contains "..", "." or empty segments or a backslash.
+// The file for `relativePath` inside the location's folder (for packaged audio,
+// the first resource root that holds it, else the first root), or nullopt
+// (logged) when the path is absolute, contains "..", "." or empty segments or
+// a backslash.
 std::optional<std::filesystem::path> ResolveAudioPath(std::string_view relativePath, AudioLocation location);
 
 // Reads a whole file into memory. Fails (nullptr, reason in `error`) when it is
