@@ -6,6 +6,7 @@
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
 #include "engine/ui/text/TextRegistration.h"
+#include "menus/MenuRegistration.h"
 #include "navigation/NavigationComponents.h"
 #include "review/ReviewRegistration.h"
 #include "services/audio/AudioComponents.h"
@@ -24,6 +25,7 @@ void RegisterAllComponents() {
     ChallengeControllers::RegisterStagingComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
+    UI::RegisterMenuComponents();
 }
 
 }  // namespace Vell::Program
