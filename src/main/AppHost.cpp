@@ -22,6 +22,8 @@
 #include "services/speech/SpeechController.h"
 #include "store/App.h"
 #include "store/StateDump.h"
+#include "store/actions/ChallengeActions.h"
+#include "store/thunks/ChallengeActionCreators.h"
 
 namespace Vell::Program {
 namespace {
@@ -149,7 +151,18 @@ bool AppHost::SetUp(std::string& error) {
     if (_options.backend != "embedded") startup.BackendEndpoint = _options.backend;
     GameControllers::MainInstaller::SetStartupOptions(std::move(startup));
 
+    // The first scene builds the run's long-lived objects (the Game Controller
+    // with the store, the event bus and the audio service). A run that starts
+    // on another scene builds them first, the way a run that begins on the
+    // first scene and moves on has them.
     std::string loadError;
+    const std::string firstScene = _world->SceneList().empty() ? std::string() : _world->SceneList().front();
+    if (!firstScene.empty() && scene != firstScene) {
+        if (!_world->LoadSceneNow(firstScene, &loadError)) {
+            error = "Could not load the first scene '" + firstScene + "': " + loadError;
+            return false;
+        }
+    }
     if (!_world->LoadSceneNow(scene, &loadError)) {
         error = "Could not start on scene '" + scene + "': " + loadError;
         return false;
@@ -158,7 +171,30 @@ bool AppHost::SetUp(std::string& error) {
         error = "Start-up failed: " + *startupError;
         return false;
     }
+    if (scene != firstScene) SelectChallengeOfScene(scene);
     return true;
+}
+
+// A challenge scene opened from the command line is played as the challenge
+// list would open it: its catalogue entry is selected at the difficulty its
+// progress gives, so that its progress is recorded under its id.
+void AppHost::SelectChallengeOfScene(const std::string& scene) {
+    Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
+    Store::App* app = container ? container->TryResolve<Store::App>() : nullptr;
+    if (!app || !app->Store()) return;
+    const Store::State& state = app->Store()->GetState();
+    if (state.SelectedChallenge >= 0) return;
+    for (const auto& [id, challenge] : state.Challenges) {
+        if (challenge.SceneName() != scene) continue;
+        const float* progress = state.UserData.LevelProgress.Find(id);
+        const int difficulty = Actions::ChallengeActionCreators::DifficultyFor(progress ? *progress : 0.0f,
+                                                                               progress != nullptr,
+                                                                               challenge.DifficultyLevels());
+        app->Dispatch(Redux::MakeAction(Actions::SetCurrentChallengeAction(id, difficulty)));
+        Engine::Log::Info("Started on the scene of challenge " + std::to_string(id) + " (" + challenge.ChallengeName() +
+                          "), difficulty " + std::to_string(difficulty));
+        return;
+    }
 }
 
 void AppHost::StepFixedFrame() { _world->Step(kFixedFrameTime); }

@@ -3,6 +3,7 @@
 // in a window on real time, or headless on a fixed 1/60 s step, optionally
 // driven by a script.
 #include <memory>
+#include <string>
 
 #include "main/LogHistory.h"
 #include "main/ProgramOptions.h"
@@ -41,6 +42,7 @@ private:
     int RunWindowLoop();
     void PumpWindowEvents(bool& quit);
     void AddInterfaceHooks(ScriptHooks& hooks);
+    void SelectChallengeOfScene(const std::string& scene);
 
     ProgramOptions _options;
     LogHistory _logHistory;  // first, so it sees every line

@@ -32,7 +32,8 @@ void SampleChallengeLauncher::Start() {
         _progressLabel->SetText(challenge->ChallengeName() + "<br><color=#5C6B7A>" + std::to_string(percent) +
                                 "% complete</color>");
     }
-    if (_openOnFirstStart && !gOpenedThisRun) Play();
+    // A run that began on a challenge scene (vell --scene) has had its first start there.
+    if (_openOnFirstStart && !gOpenedThisRun && state.SelectedChallenge < 0) Play();
 }
 
 void SampleChallengeLauncher::Play() {
