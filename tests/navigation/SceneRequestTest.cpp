@@ -41,7 +41,9 @@ protected:
 };
 
 TEST_F(SceneRequests, TheSampleChallengeOpensThroughTheCatalogueAndTheRequestCloses) {
-    Engine::Resources::AddRoot(std::filesystem::path(VELL_TEST_DATA) / "navigation");
+    // A stand-in for the challenge scene, found before the built-in one.
+    Engine::Resources::SetRoot(std::filesystem::path(VELL_TEST_DATA) / "navigation");
+    Engine::Resources::AddRoot(VELL_SOURCE_RESOURCES);
     ASSERT_TRUE(world->LoadSceneNow("Start"));
     Frames(3);
     EXPECT_EQ(world->ActiveScene().Name(), "EP1_Meeting");
@@ -50,8 +52,11 @@ TEST_F(SceneRequests, TheSampleChallengeOpensThroughTheCatalogueAndTheRequestClo
     EXPECT_FALSE(State().TargetSceneName.has_value());  // closed by SceneChangeCompletedAction
 }
 
-TEST_F(SceneRequests, AMissingSceneIsLoggedAndCanBeAskedForAgain) {
+TEST_F(SceneRequests, ASceneThatFailsToLoadIsLoggedAndCanBeAskedForAgain) {
     const std::string kFailed = "Scene change to EP1_Meeting failed; staying on Start";
+    // A damaged challenge scene, found before the built-in one.
+    Engine::Resources::SetRoot(std::filesystem::path(VELL_TEST_DATA) / "navigation" / "damaged");
+    Engine::Resources::AddRoot(VELL_SOURCE_RESOURCES);
     LogRecorder log;
     ASSERT_TRUE(world->LoadSceneNow("Start"));
     Frames(3);
@@ -63,7 +68,7 @@ TEST_F(SceneRequests, AMissingSceneIsLoggedAndCanBeAskedForAgain) {
         Actions::ChangeSceneAction("EP1_Meeting", std::nullopt));
     Frames(3);
     EXPECT_EQ(log.Count(kFailed), 2);
-    EXPECT_EQ(log.Count("Scene 'EP1_Meeting' could not be loaded: Scenes/EP1_Meeting.json: scene file not found"), 2);
+    EXPECT_TRUE(log.Contains("Scene 'EP1_Meeting' could not be loaded: Scenes/EP1_Meeting.json: invalid JSON"));
 }
 
 }  // namespace
