@@ -41,6 +41,8 @@ const Color Transparent = Color::Clear();
 constexpr float ResetColorSeconds = 0.1f;
 constexpr float BlankFadeSeconds = 0.3f;
 constexpr float FirstWordFlashSeconds = 1.0f;
+// How long a released line waits for the speech service's last reports.
+constexpr double LastReportsTimeoutSeconds = 3.0;
 
 Events::EventController* Bus() {
     auto* bus = Events::EventController::Instance();
@@ -198,6 +200,7 @@ void ConversationStructure::SubscribeToBus() {
     using Self = ConversationStructure;
     bus->SubscribeScoped(EventDelegate<Events::AudioFinishedPlayingEvent>(this, &Self::OnAudioFinishedPlaying)).AddTo(_audioSubscriptions);
     bus->SubscribeScoped(EventDelegate<Events::HeardRealtimeSpeechEvent>(this, &Self::OnHeardRealtimeSpeech)).AddTo(_audioSubscriptions);
+    bus->SubscribeScoped(EventDelegate<Events::SpeechReportsDeliveredEvent>(this, &Self::OnSpeechReportsDelivered)).AddTo(_audioSubscriptions);
     bus->SubscribeScoped(EventDelegate<Events::PauseApplicationEvent>(this, &Self::OnPaused)).AddTo(Disposables());
     bus->SubscribeScoped(EventDelegate<Events::ResumeApplicationEvent>(this, &Self::OnResume)).AddTo(Disposables());
     bus->SubscribeScoped(EventDelegate<Events::QuitChallengeEvent>(this, &Self::OnQuitChallenge)).AddTo(Disposables());
@@ -277,7 +280,7 @@ void ConversationStructure::OnContinueToTalk(Events::ContinueToTalkEvent&) {
 
 void ConversationStructure::talkButtonTouchBegin() {
     const DialogueData* line = CurrentLine();
-    if (!_startedUp || _passed || _failed || _cantPlayNow) return;
+    if (!_startedUp || _passed || _failed || _cantPlayNow || _awaitingReports) return;
     if (!line) {
         Engine::Log::Warning("ConversationStructure: talk pressed with no line to say");
         return;
@@ -310,10 +313,38 @@ Engine::Task ConversationStructure::TalkPreparation() {
 }
 
 void ConversationStructure::talkButtonTouchEnded() {
-    if (!_startedUp || _passed || _failed || _cantPlayNow) return;
-    const DialogueData* line = CurrentLine();
-    StopFrameAnimationIfFrames(line);
-    Publish(Events::StopListeningEvent());
+    if (!_startedUp || _passed || _failed || _cantPlayNow || _awaitingReports) return;
+    StopFrameAnimationIfFrames(CurrentLine());
+    Events::StopListeningEvent stop;
+    if (auto* bus = Bus()) bus->Publish(stop);
+    if (stop.ReportsFollow()) {
+        // The recogniser judges the last words after the stop: the line is
+        // scored once their reports are in, not with a part of them.
+        _awaitingReports = true;
+        _reportsTask = StartTask(AwaitLastReports(), "AwaitLastReports");
+        return;
+    }
+    ScoreReleasedLine();
+}
+
+void ConversationStructure::OnSpeechReportsDelivered(Events::SpeechReportsDeliveredEvent&) {
+    if (!_awaitingReports) return;
+    _awaitingReports = false;
+    if (_reportsTask.IsRunning()) _reportsTask.Stop();
+    ScoreReleasedLine();
+}
+
+Engine::Task ConversationStructure::AwaitLastReports() {
+    co_await Engine::WaitForSeconds{LastReportsTimeoutSeconds};
+    if (!_awaitingReports) co_return;
+    _awaitingReports = false;
+    Engine::Log::Warning("ConversationStructure: the speech service did not finish its reports; the line is scored with those heard");
+    ScoreReleasedLine();
+}
+
+// Steps 3 to 6 of the release: the mood step, Next, and green or shaken words.
+void ConversationStructure::ScoreReleasedLine() {
+    if (_passed || _failed) return;
     _mood->UpdateMood(_speaker->getCorrectWordsSpokenPercentage());
 
     if (_talkTask.IsRunning()) _talkTask.Stop();

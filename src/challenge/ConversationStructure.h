@@ -23,6 +23,12 @@
 // (talked to only through the bus); the user data manager, the App, the
 // preferences and the backend client from the dependency-injection container.
 //
+// Release: when the speech service says that the period's last reports come
+// after the stop (StopListeningEvent::ReportsFollow, the recogniser judging
+// the end of the line), the mood step, Next and the green or shaken words
+// wait for SpeechReportsDeliveredEvent (at most 3 s of game time), so the
+// line is scored on all its words; presses are ignored meanwhile.
+//
 // Departures that keep a failed or finished challenge consistent: the fail
 // routine and the pass routine each run at most once per challenge (the mood
 // may report its low end twice for one fall), and Next never advances after
@@ -71,6 +77,7 @@ class PlayViaConvStructEvent;
 class PauseViaConvStructEvent;
 class ResetViaConvStructEvent;
 class ContinueToTalkEvent;
+class SpeechReportsDeliveredEvent;
 }  // namespace Vell::Events
 namespace Vell::ChallengeUtility {
 class ConversationGenerator;
@@ -112,6 +119,8 @@ public:
     void OnPauseViaConvStruct(Events::PauseViaConvStructEvent& e);
     void OnResetViaConvStruct(Events::ResetViaConvStructEvent& e);
     void OnContinueToTalk(Events::ContinueToTalkEvent& e);
+    // The last word reports of the stopped period have arrived (see talkButtonTouchEnded).
+    void OnSpeechReportsDelivered(Events::SpeechReportsDeliveredEvent& e);
 
     Engine::EditorEvent<>& OnChallengeComplete() { return _onChallengeComplete; }
 
@@ -138,6 +147,8 @@ private:
     void OnCorrectSpokenWord(int wordIndex);
     void OnInCorrectSpokenWord(int wordIndex);
     Engine::Task TalkPreparation();
+    Engine::Task AwaitLastReports();
+    void ScoreReleasedLine();
     void ChallengeCompleted();
     void ChallengeFailed();
     void StopChallenge();
@@ -192,6 +203,9 @@ private:
     bool _failed = false;
     std::deque<float> _correctWordsPercentages;
     Engine::TaskHandle _talkTask;
+    // Released, waiting for the speech service's last reports before scoring.
+    bool _awaitingReports = false;
+    Engine::TaskHandle _reportsTask;
     std::int32_t _numSpeechRequestsSent = 0;
     int _readerDialogueChangedListener = 0;
     Engine::Rx::DisposeBag _audioSubscriptions;  // AudioFinishedPlaying and HeardRealtimeSpeech

@@ -277,6 +277,57 @@ TEST_F(ConversationChallengeTest, AWordFirstWrongThenRightEndsInTheCorrectListOn
     EXPECT_TRUE(bubble->effects.Has("green 3"));
 }
 
+// A speech service whose last reports follow the stop (the recogniser) marks
+// the stop request; the line is scored when they have been delivered.
+class LateReports {
+public:
+    explicit LateReports(Events::EventController& bus) {
+        bus.SubscribeScoped(Events::EventDelegate<Events::StopListeningEvent>(
+                                this, "MarkStop", [](Events::StopListeningEvent& e) { e.SetReportsFollow(true); }))
+            .AddTo(_subscriptions);
+    }
+
+private:
+    Engine::Rx::DisposeBag _subscriptions;
+};
+
+TEST_F(ConversationChallengeTest, AReleasedLineIsScoredOnceTheLastReportsHaveArrived) {
+    Load();
+    LateReports late(bus);
+    EndAudio();
+    Say({{0, true}, {1, true}});  // 2 of 6 heard before the release
+    EXPECT_EQ(mood->TargetMood(), 0) << "not scored yet";
+    EXPECT_TRUE(Shown("TalkButton"));
+    EXPECT_FALSE(Shown("NextButton"));
+    controller->talkButtonTouchBegin();  // ignored while the line waits for its reports
+    EXPECT_EQ(controller->NumSpeechRequestsSent(), 1);
+
+    Report(2, true);  // judged after the stop
+    Report(5, false);
+    bus.Publish(Events::SpeechReportsDeliveredEvent());
+    EXPECT_EQ(mood->TargetMood(), 1) << "3 of 6 counts as good";
+    EXPECT_FALSE(Shown("TalkButton"));
+    EXPECT_TRUE(Shown("NextButton"));
+    EXPECT_TRUE(bubble->effects.Has("review-shake 5"));
+    // A second notice (another stop) scores nothing again.
+    bus.Publish(Events::SpeechReportsDeliveredEvent());
+    EXPECT_EQ(mood->TargetMood(), 1);
+    EXPECT_EQ(meter->happySteps, 1);
+}
+
+TEST_F(ConversationChallengeTest, AReleasedLineWhoseReportsNeverFinishIsScoredAfterThreeSeconds) {
+    Load();
+    LateReports late(bus);
+    EndAudio();
+    Say({{0, true}, {1, true}, {2, true}});
+    StepSeconds(2.9);
+    EXPECT_EQ(mood->TargetMood(), 0);
+    StepSeconds(0.2);
+    EXPECT_EQ(mood->TargetMood(), 1);
+    EXPECT_TRUE(Shown("NextButton"));
+    EXPECT_TRUE(log.HasText("the speech service did not finish its reports"));
+}
+
 TEST_F(ConversationChallengeTest, ForceAnswerCountsTheLineAsFullyRight) {
     Load();
     EndAudio();

@@ -39,7 +39,22 @@ private:
     std::string _sentence;
 };
 
-class StopListeningEvent : public GameEvent {};
+// Stop listening. A speech service that delivers the period's last word
+// reports later (from another thread) marks the event, and publishes
+// SpeechReportsDeliveredEvent once they have all been delivered; unmarked,
+// every report has arrived by the time Publish returns.
+class StopListeningEvent : public GameEvent {
+public:
+    bool ReportsFollow() const { return _reportsFollow; }
+    void SetReportsFollow(bool follow) { _reportsFollow = follow; }
+
+private:
+    bool _reportsFollow = false;
+};
+
+// The word reports of the listening period that was stopped last have all
+// been published.
+class SpeechReportsDeliveredEvent : public GameEvent {};
 
 // One word report: position in the sentence (from 0) and whether it was right.
 class ReceivedSpokenWordEvent : public GameEvent {

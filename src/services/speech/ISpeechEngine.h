@@ -24,6 +24,11 @@ public:
         StartListening(dialogueID);
     }
     virtual void StopListening() = 0;
+    // True when the reports of a stopped period arrive after StopListening
+    // returns; the engine then posts ReportsDeliveredMessage to the service's
+    // object once the last of them has been posted.
+    virtual bool ReportsAfterStop() const { return false; }
+    static constexpr const char* ReportsDeliveredMessage = "ReceivedReportsDelivered";
     virtual void ResetDialogues() = 0;
     virtual void Shutdown() = 0;
 

@@ -60,6 +60,7 @@ void SpeechController::Awake() {
     if (!gInstance) gInstance = this;
     RegisterMessage("ReceivedCorrectWordIndex", [this](const std::string& text) { ReceivedCorrectWordIndex(text); });
     RegisterMessage("ReceivedInCorrectWordIndex", [this](const std::string& text) { ReceivedInCorrectWordIndex(text); });
+    RegisterMessage(ISpeechEngine::ReportsDeliveredMessage, [this](const std::string&) { ReceivedReportsDelivered(); });
     RegisterMessage("ReceivedRealtimeSpeechResult",
                     [this](const std::string& text) { ReceivedRealtimeSpeechResult(text); });
     _bus = _services.bus ? _services.bus : Events::EventController::Instance();
@@ -143,8 +144,14 @@ void SpeechController::OnStartListening(Events::StartListeningEvent& e) {
     }
 }
 
-void SpeechController::OnStopListening(Events::StopListeningEvent&) {
-    if (_speechEngine) _speechEngine->StopListening();
+void SpeechController::OnStopListening(Events::StopListeningEvent& e) {
+    if (!_speechEngine) return;
+    _speechEngine->StopListening();
+    if (_speechEngine->ReportsAfterStop()) e.SetReportsFollow(true);
+}
+
+void SpeechController::ReceivedReportsDelivered() {
+    if (_bus) _bus->Publish(Events::SpeechReportsDeliveredEvent());
 }
 
 void SpeechController::Report(const std::string& wordIndex, bool isCorrect) {

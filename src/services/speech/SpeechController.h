@@ -9,7 +9,10 @@
 //   CreateLanguageModelEvent     CreateLanguageModel(model ID of s, [s], 1) per sentence
 //   StartListeningEvent          StartListening(dialogueID); an engine is created
 //                                and initialised first when none exists yet
-//   StopListeningEvent           StopListening()
+//   StopListeningEvent           StopListening(); with an engine whose reports
+//                                follow the stop, the event is marked so, and
+//                                SpeechReportsDeliveredEvent is published when
+//                                the engine says the last one was posted
 // Requests other than these two starts are ignored while no engine exists.
 //
 // Plug-in reports, delivered as main-thread messages with one text argument:
@@ -82,6 +85,8 @@ public:
     void ReceivedCorrectWordIndex(const std::string& wordIndex);
     void ReceivedInCorrectWordIndex(const std::string& wordIndex);
     void ReceivedRealtimeSpeechResult(const std::string& result);
+    // The engine's notice that a stopped period's reports were all posted.
+    void ReceivedReportsDelivered();
 
     void OnInitialiseSpeechEngine(Events::InitialiseSpeechEngineEvent& e);
     void OnShutdownSpeechEngine(Events::ShutdownSpeechEngineEvent& e);

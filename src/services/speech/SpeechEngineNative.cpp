@@ -15,6 +15,10 @@ void SpeechEngineNative::Reports::InCorrectWordIndex(int index) {
     _messages.PostNamed(_target, "ReceivedInCorrectWordIndex", std::to_string(index));
 }
 
+void SpeechEngineNative::Reports::ReportsDelivered() {
+    _messages.PostNamed(_target, ISpeechEngine::ReportsDeliveredMessage, "");
+}
+
 void SpeechEngineNative::Reports::RealtimeSpeechResult(const std::string& transcript) {
     _messages.PostNamed(_target, "ReceivedRealtimeSpeechResult", transcript);
 }
@@ -118,7 +122,16 @@ void SpeechEngineNative::Listen(const std::string& dialogueID, const std::option
 
 void SpeechEngineNative::StopListening() {
     Log::Info("SpeechEngineAndroid: StopListening()");
-    Post([](Recognizer::ISpeechPlugin* plugin) { plugin->StopListening(); });
+    // The plug-in reports the period's remaining verdicts before it returns;
+    // the delivered notice follows them, also when there was no plug-in.
+    _worker->Post([this] {
+        if (speechEngine) {
+            speechEngine->StopListening();
+        } else {
+            Log::Warning("SpeechEngineAndroid: the speech plug-in was not constructed; call dropped");
+        }
+        _reports.ReportsDelivered();
+    });
 }
 
 void SpeechEngineNative::ResetDialogues() { Log::Info("SpeechEngineAndroid: ResetDialogues()"); }

@@ -66,6 +66,7 @@ public:
     void StartListening(const std::string& dialogueID) override;
     void StartListening(const std::string& dialogueID, const std::string& sentence) override;
     void StopListening() override;
+    bool ReportsAfterStop() const override { return true; }
     void ResetDialogues() override;
     void Shutdown() override;
     void Say(const std::string& text) override;
@@ -84,6 +85,8 @@ private:
         void CorrectWordIndex(int index) override;
         void InCorrectWordIndex(int index) override;
         void RealtimeSpeechResult(const std::string& transcript) override;
+        // After the stopped period's last report (the message queue keeps the order).
+        void ReportsDelivered();
 
     private:
         Engine::MessageQueue& _messages;

@@ -73,7 +73,9 @@ TEST_F(SpeechControllerTest, RequestsWithoutAnEngineAreIgnored) {
     Make();
     bus.Publish(ShutdownSpeechEngineEvent());
     bus.Publish(CreateLanguageModelEvent({"Hello there"}));
-    bus.Publish(StopListeningEvent());
+    StopListeningEvent stop;
+    bus.Publish(stop);
+    EXPECT_FALSE(stop.ReportsFollow()) << "no engine, no reports to wait for";
     EXPECT_EQ(enginesMade, 0);
     EXPECT_TRUE(calls.empty());
 }

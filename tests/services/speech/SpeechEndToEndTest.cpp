@@ -86,6 +86,21 @@ TEST_F(SpeechEndToEnd, TypedWordsAreJudgedThroughTheSamePath) {
     EXPECT_FALSE(controller->SayWav("line.wav")) << "typed judgement hears no recordings";
 }
 
+TEST_F(SpeechEndToEnd, AStopIsMarkedAndItsDeliveredNoticeFollowsTheLastReport) {
+    Make(SpeechEngineKind::Recognizer);
+    std::vector<std::size_t> reportsAtNotice;
+    bus.Subscribe(EventDelegate<SpeechReportsDeliveredEvent>(
+        this, "delivered", [&](SpeechReportsDeliveredEvent&) { reportsAtNotice.push_back(outcome.size()); }));
+    bus.Publish(StartListeningEvent(ModelId(Line)));
+    controller->Say("could you send me the report by friday");
+    StopListeningEvent stop;
+    bus.Publish(stop);
+    EXPECT_TRUE(stop.ReportsFollow());
+    EXPECT_TRUE(reportsAtNotice.empty()) << "the notice comes from the worker, after the stop returned";
+    Settle();
+    EXPECT_EQ(reportsAtNotice, (std::vector<std::size_t>{8u}));
+}
+
 TEST_F(SpeechEndToEnd, ABadRecordingLeavesTheLineUnheard) {
     Make(SpeechEngineKind::Recognizer);
     bus.Publish(StartListeningEvent(ModelId(Line)));
