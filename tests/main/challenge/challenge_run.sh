@@ -94,6 +94,24 @@ case "$case_name" in
     check "quitting cleared the challenge data" '.lines == []' "$(game_data)"
     check "nothing recorded after quitting" '.UserData.LevelProgress | length == 0' "$(state)"
     ;;
+  recordings)
+    # The learner's lines as recordings (espeak-ng, made by the build), heard by the real recogniser.
+    [ -d "$recordings" ] || fail "no recordings folder '$recordings'"
+    script="$work/recordings.script"
+    sed "s#@RECORDINGS@#$recordings#g" "$scripts/recordings.script" > "$script"
+    play "$script" --scene EP1_Meeting
+    check_passed
+    g=$(game_data)
+    echo "Recogniser verdicts per Spoken line (right / wrong word indexes):"
+    echo "$g" | jq -r '.lines[] | select(.type == 0) | "  \(.english): right \(.correct | sort) wrong \(.incorrect | sort)"'
+    echo "$g" | jq -r "[.lines[] | select(.type == 0)] | to_entries | map(\"  line \(.key + 1): \(.value.correct | length) of \($spoken_counts[.key]) right\") | .[]"
+    check "every word of every Spoken line has a verdict" \
+      "[.lines[] | select(.type == 0)] | map((.correct + .incorrect) | unique | length) == $spoken_counts" "$g"
+    poor=$(logged "++Mood Decreased")
+    echo "  poor lines: $poor"
+    [ "$poor" -le 2 ] || fail "$poor poor lines"
+    [ "$(logged "the speech service did not finish its reports")" -eq 0 ] || fail "a line was scored before its last reports"
+    ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 echo "challenge $case_name: passed"
