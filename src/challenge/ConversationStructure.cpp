@@ -358,6 +358,8 @@ void ConversationStructure::ScoreReleasedLine() {
     const std::vector<int> wrong = wrongLists.back();
     const std::vector<int> right = rightLists.back();
     if (wrong.empty()) {
+        // Words lit just before the release would dim after it and cover the green.
+        _wordSpokenAnimator->Stop();
         for (int k : right) _wordSpokenAnimator->OnReviewHighlightCorrectWord(k);
         return;
     }

@@ -265,6 +265,11 @@ TEST_F(ConversationChallengeTest, AllRightTurnsEveryRightWordGreen) {
     bubble->effects.lines.clear();
     Say({{0, true}, {2, true}, {1, true}});
     EXPECT_EQ(bubble->effects.With("green"), (std::vector<std::string>{"green 0", "green 2", "green 1"}));
+    // The lit words' pending dimming is dropped first, so it cannot cover the green.
+    const auto& lines = bubble->effects.lines;
+    const auto stop = std::find(lines.begin(), lines.end(), "stop");
+    ASSERT_NE(stop, lines.end());
+    EXPECT_LT(stop - lines.begin(), std::find(lines.begin(), lines.end(), "green 0") - lines.begin());
 }
 
 TEST_F(ConversationChallengeTest, AWordFirstWrongThenRightEndsInTheCorrectListOnly) {

@@ -65,6 +65,9 @@ case "$case_name" in
       "[.lines[] | select(.type == 0)] | (map(.correct | length) == $spoken_counts) and all(.incorrect == [])
        and all(.correct == [range(0; .correct | length)])" "$(game_data)"
     [ "$(logged "++Mood Decreased")" -eq 0 ] || fail "the mood went down on a good line"
+    check "after each release every word of the line turned green" \
+      "map(map(.color)) == ($spoken_counts | map([range(0; .)] | map(\"#008000FF\")))" \
+      "$(jq -s -c '[.[] | select(.object.name? == "BubbleText") | .object.words]' "$answers")"
     ;;
   fail)
     play "$scripts/fail.script" --scene EP1_Meeting
