@@ -4,17 +4,20 @@
 # and the saved user data file.
 # usage: challenge_run.sh CASE VELL SOURCE_DIR WORK_DIR [RECORDINGS_DIR]
 #   CASE: pass | fail | listen-only | pause-quit | recordings | screenshots
+# Screenshots go to $VELL_SCREENSHOTS (default WORK_DIR/screenshots).
 set -euo pipefail
 case_name=$1; vell=$2; src=$3; work=$4; recordings=${5:-}
 scripts="$src/tests/main/challenge/scripts"
+shots=${VELL_SCREENSHOTS:-$work/screenshots}
 data="$work/$case_name-data"
-rm -rf "$data"; mkdir -p "$data" "$work"
+rm -rf "$data"; mkdir -p "$data" "$work" "$shots"
 answers="$work/$case_name-answers.jsonl"; log="$work/$case_name-log.txt"
 fail() { echo "FAIL ($case_name): $*"; echo "--- last log lines:"; tail -n 30 "$log"; exit 1; }
 
 # Runs a script through --script - (every step answered); any failed step fails the case.
 play() {
-  local script=$1; shift
+  local script="$work/$case_name.script"
+  sed -e "s#@SHOTS@#$shots#g" -e "s#@RECORDINGS@#$recordings#g" "$1" > "$script"; shift
   "$vell" --headless --data-dir "$data" "$@" --script - < "$script" > "$answers" 2> "$log" \
     || fail "vell exited with status $?"
   local steps; steps=$(grep -cv '^\s*\(#.*\)\?$' "$script")
@@ -100,9 +103,7 @@ case "$case_name" in
   recordings)
     # The learner's lines as recordings (espeak-ng, made by the build), heard by the real recogniser.
     [ -d "$recordings" ] || fail "no recordings folder '$recordings'"
-    script="$work/recordings.script"
-    sed "s#@RECORDINGS@#$recordings#g" "$scripts/recordings.script" > "$script"
-    play "$script" --scene EP1_Meeting
+    play "$scripts/recordings.script" --scene EP1_Meeting
     check_passed
     g=$(game_data)
     echo "Recogniser verdicts per Spoken line (right / wrong word indexes):"
@@ -114,6 +115,18 @@ case "$case_name" in
     echo "  poor lines: $poor"
     [ "$poor" -le 2 ] || fail "$poor poor lines"
     [ "$(logged "the speech service did not finish its reports")" -eq 0 ] || fail "a line was scored before its last reports"
+    ;;
+  screenshots)
+    play "$scripts/screenshots.script" --scene EP1_Meeting
+    for name in preview model-line talking wrong-word; do
+      file="$shots/challenge-$name.png"
+      [ -s "$file" ] || fail "no screenshot $file"
+      [ "$(file -b "$file" | cut -d, -f2)" = " 750 x 1334" ] || fail "$file is not 750 x 1334"
+    done
+    check "the wrong word is red and the others keep their colour" \
+      '.object.words[5].color == "#D32F2FFF" and ([.object.words[] | .color] | map(select(. == "#D32F2FFF")) | length == 1)' \
+      "$(jq -s -c '[.[] | select(.object.name? == "BubbleText")] | last' "$answers")"
+    echo "screenshots in $shots"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
