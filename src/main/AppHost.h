@@ -32,10 +32,17 @@ public:
     void StepFixedFrame();
     Engine::World& GetWorld();
 
+    // Builds the app as Run() does (output, services, first scene) without
+    // running a loop, for programs that drive the frames themselves
+    // (benchmarks). False with the reason in error.
+    bool SetUp(std::string& error);
+    Engine::UiRuntime& Ui() { return *_ui; }
+    // The window when one is open, else null.
+    Engine::Window* GetWindow() { return _window; }
+
     static constexpr double kFixedFrameTime = 1.0 / 60.0;
 
 private:
-    bool SetUp(std::string& error);
     bool OpenOutput(std::string& error);
     int RunScript();
     int RunHeadlessLoop();
