@@ -17,6 +17,7 @@
 #include "main/ScriptDriver.h"
 #include "challenge/ChallengeComponents.h"
 #include "content/persistence/AppSettings.h"
+#include "content/persistence/GameDataManager.h"
 #include "navigation/MainInstaller.h"
 #include "services/audio/AudioController.h"
 #include "services/speech/SpeechController.h"
@@ -105,10 +106,12 @@ bool AppHost::SetUp(std::string& error) {
     Engine::AudioSystem::SetCurrent(_audio.get());
     _world->AddSystem(Engine::FramePhase::Input, [this] { _audio->Advance(_world->Clock().UnscaledDeltaTime()); });
 
-    // Each loaded scene's challenge components get the run's services before their first frame.
-    _world->AddSceneLoadedListener([this](const std::string&, int) {
+    // Each loaded scene's challenge components get the run's services before
+    // their first frame, and the game data's level id is the loaded scene's name.
+    _world->AddSceneLoadedListener([this](const std::string& name, int) {
         Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
         if (!container) return;
+        if (auto* gameData = container->TryResolve<GameControllers::GameDataManager>()) gameData->SetCurrentLevelID(name);
         std::vector<Engine::GameObject*> roots;
         for (auto& root : _world->ActiveScene().Roots()) roots.push_back(root.get());
         for (Engine::GameObject* root : roots) ChallengeUtility::InjectChallengeComponents(*root, *container);

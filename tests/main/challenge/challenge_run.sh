@@ -47,8 +47,8 @@ check_passed() {
   cmp -s "$file" "$src/resources/JsonFiles/userData.json" && fail "userData.json was not rewritten"
   check "userData.json holds the progress, vocabulary and skills" \
     '(.LevelProgress | tostring | test("1")) and (.VocabData | length == 6) and (.SkillData | length == 2)' "$(cat "$file")"
-  [ "$(logged "Challenge completed, CurrentLevelID: ")" -eq 1 ] || fail "the pass routine did not run exactly once"
-  [ "$(logged "PROGRESS_UPDATE")" -eq 0 ] || true
+  [ "$(logged "Challenge completed, CurrentLevelID: EP1_Meeting")" -eq 1 ] || fail "the pass routine did not run exactly once"
+  check "the most recently completed challenge is the scene" '.UserData.MostRecentlyCompletedChallenge == "EP1_Meeting"' "$s"
   local g; g=$(game_data)
   check "the game data manager holds all ten lines in order" \
     '.lines | length == 10 and ([.[].type] == [1,0,1,0,1,0,1,0,1,0])' "$g"
