@@ -70,7 +70,7 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
         }
     }
     static const char* known[] = {"contentListingUrl", "backendEndpoint", "placeholderAccount", "makerWebsiteUrl",
-                                  "privacyPolicyUrl", "reportServiceUrl", "credentialKey"};
+                                  "privacyPolicyUrl", "reportServiceUrl", "credentialKey", "speechEngine", "audioEngine"};
     for (const auto& [name, value] : document.items()) {
         bool isKnown = false;
         for (const char* k : known) isKnown = isKnown || name == k;

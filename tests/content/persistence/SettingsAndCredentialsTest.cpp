@@ -31,6 +31,8 @@ TEST(AppSettings, BuiltInValuesComeFromTheResource) {
     EXPECT_FALSE(settings.PlaceholderAccount.Username.empty());
     EXPECT_FALSE(settings.PlaceholderAccount.Password.empty());
     EXPECT_EQ(settings.CredentialKey, "vell.backend.password");
+    EXPECT_EQ(settings.SpeechEngine, "recognizer");
+    EXPECT_EQ(settings.AudioEngine, "native");
 }
 
 TEST(AppSettings, AUserFileOverridesTheMembersItHoldsAndBadMembersAreLogged) {
@@ -41,6 +43,8 @@ TEST(AppSettings, AUserFileOverridesTheMembersItHoldsAndBadMembersAreLogged) {
     EXPECT_EQ(settings.PlaceholderAccount.Username, "override-guest");
     EXPECT_EQ(settings.PlaceholderAccount.Password, builtIn.PlaceholderAccount.Password);  // not in the file
     EXPECT_EQ(settings.CredentialKey, "vell.test.password");
+    EXPECT_EQ(settings.SpeechEngine, "typed");
+    EXPECT_FALSE(log.Has(Engine::LogLevel::Warning, "unknown member /speechEngine"));
     EXPECT_EQ(settings.ReportServiceUrl, builtIn.ReportServiceUrl);  // 7 is not a text
     EXPECT_EQ(settings.ContentListingUrl, builtIn.ContentListingUrl);
     EXPECT_TRUE(log.Has(Engine::LogLevel::Error, "/reportServiceUrl must be a text"));
