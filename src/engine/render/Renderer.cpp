@@ -65,6 +65,10 @@ void Renderer::DropCaches() {
     for (auto& [key, glyph] : _glyphs)
         if (glyph.texture) SDL_DestroyTexture(glyph.texture);
     _glyphs.clear();
+    for (auto& [key, scaled] : _scaledImages)
+        if (scaled.texture) SDL_DestroyTexture(scaled.texture);
+    _scaledImages.clear();
+    _scaledSeen.clear();
 }
 
 CanvasMapping Renderer::Mapping() const {
@@ -316,6 +320,44 @@ SDL_Texture* Renderer::ImageTexture(const std::string& resource) {
     return texture;
 }
 
+SDL_Texture* Renderer::ScaledImageTexture(const std::string& resource, int width, int height) {
+    const std::string key = resource + "@" + std::to_string(width) + "x" + std::to_string(height);
+    if (auto it = _scaledImages.find(key); it != _scaledImages.end()) return it->second.texture;
+    if (_scaledSeen.size() > 4 * kMaxScaledImages) _scaledSeen.clear();
+    if (++_scaledSeen[key] < 2) return nullptr;
+    if (_scaledImages.size() >= kMaxScaledImages) {  // a resized window leaves old sizes behind
+        for (auto& [old, scaled] : _scaledImages)
+            if (scaled.texture) SDL_DestroyTexture(scaled.texture);
+        _scaledImages.clear();
+    }
+    ScaledImage scaled;
+    auto path = Resources::Find(resource, {".png"});
+    SDL_Surface* loaded = path ? IMG_Load(path->string().c_str()) : nullptr;
+    SDL_Surface* source = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_Surface* target = source ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (target && SDL_SoftStretchLinear(source, nullptr, target, nullptr) == 0) {
+        scaled.opaque = true;
+        SDL_LockSurface(target);
+        for (int y = 0; y < target->h && scaled.opaque; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) + y * target->pitch);
+            for (int x = 0; x < target->w; ++x) {
+                if ((row[x] >> 24) != 0xFF) {
+                    scaled.opaque = false;
+                    break;
+                }
+            }
+        }
+        SDL_UnlockSurface(target);
+        scaled.texture = SDL_CreateTextureFromSurface(_renderer, target);
+        if (scaled.texture) SDL_SetTextureBlendMode(scaled.texture, SDL_BLENDMODE_BLEND);
+    }
+    if (target) SDL_FreeSurface(target);
+    if (source) SDL_FreeSurface(source);
+    if (loaded) SDL_FreeSurface(loaded);
+    _scaledImages.emplace(key, scaled);  // a failure is kept too: the picture is drawn scaled each frame instead
+    return scaled.texture;
+}
+
 void Renderer::DrawImageCommand(const DrawImage& image) {
     if (image.rect.width <= 0 || image.rect.height <= 0 || image.tint.a <= 0) return;
     SDL_Texture* texture = ImageTexture(image.resource);
@@ -333,6 +375,24 @@ void Renderer::DrawImageCommand(const DrawImage& image) {
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_FRect dst{px.x, px.y, px.width, px.height};
     if (image.rotation == 0) {
+        // Upright pictures: copied from a copy scaled once to their pixel size.
+        const int left = int(std::lround(px.x)), top = int(std::lround(px.y));
+        const int width = int(std::lround(px.x + px.width)) - left, height = int(std::lround(px.y + px.height)) - top;
+        int textureWidth = 0, textureHeight = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+        if (width > 0 && height > 0 && width <= 4096 && height <= 4096 &&
+            (width != textureWidth || height != textureHeight)) {
+            const std::string key = image.resource + "@" + std::to_string(width) + "x" + std::to_string(height);
+            if (SDL_Texture* scaled = ScaledImageTexture(image.resource, width, height)) {
+                const bool opaque = _scaledImages[key].opaque && tint.a == 255;
+                SDL_SetTextureBlendMode(scaled, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(scaled, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(scaled, tint.a);
+                SDL_Rect target{left, top, width, height};
+                SDL_RenderCopy(_renderer, scaled, nullptr, &target);
+                return;
+            }
+        }
         SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
     } else {
         SDL_FPoint centre{image.pivot.x * px.width, image.pivot.y * px.height};

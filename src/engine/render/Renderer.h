@@ -71,6 +71,9 @@ private:
     void PopClipRect();
     void ApplyClip();
     SDL_Texture* ImageTexture(const std::string& resource);
+    // The picture scaled once to an output size in whole pixels (upright
+    // pictures are drawn from this copy, so a frame costs a plain copy).
+    SDL_Texture* ScaledImageTexture(const std::string& resource, int width, int height);
     SDL_Texture* GlyphTexture(char32_t codepoint, int pixelSize, int* width, int* height, int* bearingX,
                               int* bearingY);
 
@@ -92,6 +95,15 @@ private:
         int width = 0, height = 0, bearingX = 0, bearingY = 0;
     };
     std::unordered_map<std::string, SDL_Texture*> _images;  // null: missing (reported once)
+    struct ScaledImage {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;  // every pixel opaque: drawn without blending at full alpha
+    };
+    std::unordered_map<std::string, ScaledImage> _scaledImages;  // "resource@WxH"
+    // Sizes asked for once: a copy is made only for a size asked for again,
+    // so pictures whose size changes every frame (pulsing rings) make none.
+    std::unordered_map<std::string, int> _scaledSeen;
+    static constexpr size_t kMaxScaledImages = 96;
     std::unordered_map<uint64_t, GlyphEntry> _glyphs;
     std::vector<SDL_Rect> _scratchRects;
 };

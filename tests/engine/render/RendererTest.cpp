@@ -95,6 +95,27 @@ TEST_F(RendererTest, ImagesAreTintedFadedAndRotated) {
     EXPECT_TRUE(Near(frame.At(400, 550), kBlack));              // the unturned shaft's place
 }
 
+TEST_F(RendererTest, PicturesDrawnAgainAtTheSameSizeLookTheSame) {
+    // From the second frame on, an upright picture is copied from a copy
+    // scaled once to its size; tint, fade and transparency must survive that.
+    DrawList list;
+    list.Add(DrawQuad{{0, 0, 750, 1334}, Hex("#000000")});
+    list.Add(DrawImage{"Images/Badge", {0, 0, 128, 128}, Color::White()});
+    list.Add(DrawImage{"Images/Badge", {200, 0, 128, 128}, Hex("#FF8000")});
+    list.Add(DrawImage{"Images/Badge", {400, 0, 128, 128}, Hex("#FFFFFF80")});
+    PixelImage first = Draw(list);
+    PixelImage second = Draw(list);
+    PixelImage third = Draw(list);
+    for (const PixelImage* later : {&second, &third}) {
+        ImageDifference difference = Compare(first, *later, 24);
+        EXPECT_TRUE(difference.sameSize);
+        EXPECT_LT(difference.pixelsOverThreshold, difference.pixelCount / 1000) << difference.largestChannelDifference;
+    }
+    EXPECT_TRUE(Near(third.At(2, 2), kBlack));                  // the transparent corner stays transparent
+    EXPECT_TRUE(Near(third.At(230, 64), {255, 128, 0, 255}));   // tinted
+    EXPECT_TRUE(Near(third.At(430, 64), {128, 128, 128, 255})); // faded
+}
+
 TEST_F(RendererTest, LinesDrawUnderlinesAtLeastOnePixelThick) {
     DrawList list;
     list.Add(DrawLine{{100, 200}, {300, 200}, 0.4f, Color::White()});
