@@ -17,6 +17,10 @@
 // its lines as it would in the app, and a run's figures do not depend on how
 // the threads happen to be scheduled.
 //
+// Contents: the lines and voices; MakeSet (the utterances of a split);
+// HearLearner (one voice's utterances through the recogniser and the
+// baseline); Figures and PrintSummary; main (options, features file, figures).
+//
 // Figures (last lines): said_correct_pct (said words judged correct),
 // substituted_accepted_pct (substituted, omitted or never-said words judged
 // correct), stop_to_last_report_ms (95th percentile), rtf (decoding time /
@@ -180,6 +184,7 @@ struct Outcome {
     int early = 0;
     bool ok = false;
     std::string baselineHeard;
+    std::vector<PositionJudgement> judgements;
 };
 
 struct Tally {
@@ -239,10 +244,11 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.decodeSeconds = figures.decodeSeconds;
         outcome.stopMs = figures.stopSeconds * 1000.0;
         outcome.early = reports.early;
+        outcome.judgements = figures.finalJudgements;
         outcome.baseline.assign(n, false);
         if (baseline && baseline->Prepare(ExpectedWords(utterance.sentence)) && baseline->Begin()) {
             baseline->Process(audio);
-            const std::vector<std::string> heard = baseline->Finish();
+            const std::vector<std::string> heard = baseline->Finish().Words();
             outcome.baselineHeard = TranscriptText(heard);
             const WordAlignment alignment = AlignWords(ExpectedWords(utterance.sentence), heard);
             for (std::size_t i = 0; i < n; ++i) outcome.baseline[i] = alignment.Matched(i);
@@ -342,9 +348,15 @@ int main(int argc, char** argv) {
     app.add_flag("--verbose", verbose, "print every utterance's verdicts");
     std::string baselineKind = "general";
     app.add_option("--baseline-kind", baselineKind, "search of the comparison run: general, sentence-lm or grammar");
-    bool agreement = true, veto = false;
-    app.add_flag("--veto", veto, "the language model only vetoes words it heard as different words");
-    app.add_flag("!--grammar-only", agreement, "our recogniser without the language model agreement");
+    bool agreement = false, veto = false, confidence = true;
+    app.add_flag("--language-model", agreement, "also require the sentence language model to agree");
+    app.add_flag("--veto", veto, "with --language-model: it only vetoes words it heard as different words");
+    app.add_flag("!--no-confidence", confidence, "accept every word the grammar search matched");
+    app.add_option("--early-margin", settings.confidence.earlyMargin, "extra confidence for reports while speaking");
+    app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");
+    app.add_option("--loop-penalty", settings.decoder.phoneLoopPenalty, "phone loop: penalty per phone (nats)");
+    std::string featuresPath;
+    app.add_option("--features", featuresPath, "write each word's confidence evidence to this file (for fitting)");
     CLI11_PARSE(app, argc, argv);
     for (const std::string& option : options) {
         const auto eq = option.find('=');
@@ -358,6 +370,7 @@ int main(int argc, char** argv) {
     }
     Vell::Engine::Log::SetStderrEnabled(verbose);
     settings.requireAgreement = agreement;
+    settings.confidenceCheck = confidence;
     if (veto) settings.agreement = Agreement::Veto;
 
     std::optional<DecoderSettings> reference;
@@ -386,6 +399,29 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (std::size_t t = 0; t < std::max<std::size_t>(1, threads); ++t) pool.emplace_back(work);
     for (auto& thread : pool) thread.join();
+
+    if (!featuresPath.empty()) {
+        // One line per judged word: split, kind, voice, truth, matched,
+        // utterance, word, then the features.
+        std::FILE* out = std::fopen(featuresPath.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "vell-bench-speech: cannot write %s\n", featuresPath.c_str());
+            return 1;
+        }
+        for (std::size_t u = 0; u < set.size(); ++u) {
+            const Outcome& outcome = outcomes[u];
+            for (std::size_t i = 0; i < outcome.judgements.size() && i < set[u].truth.size(); ++i) {
+                const PositionJudgement& j = outcome.judgements[i];
+                const std::vector<std::string> expected = ExpectedWords(set[u].sentence);
+                std::fprintf(out, "%s %d %s %d %d %zu %s", set[u].heldOut ? "held-out" : "tune", static_cast<int>(set[u].kind),
+                             set[u].voice.name.c_str(), set[u].truth[i], j.matched ? 1 : 0, u,
+                             i < expected.size() ? expected[i].c_str() : "?");
+                for (double f : j.features) std::fprintf(out, " %.5f", f);
+                std::fprintf(out, "\n");
+            }
+        }
+        std::fclose(out);
+    }
 
     Figures all, tune, heldOut;
     for (std::size_t u = 0; u < set.size(); ++u) {

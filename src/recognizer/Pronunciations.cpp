@@ -1,3 +1,6 @@
+// Contents: dictionary parsing and phone classes; the -s ending, compounds
+// and letter rules; number words; dictionary loading; British forms; espeak-ng
+// phonemes and their mapping; Pronounce, which tries each source in turn.
 #include "recognizer/Pronunciations.h"
 
 #include <fcntl.h>
@@ -50,6 +53,12 @@ void ParseInto(std::istream& in, std::map<std::string, std::vector<Phones>, std:
 
 const std::vector<Phones>* FindVariants(const PronunciationDictionary& dictionary, const std::string& word) {
     return dictionary.Find(word);
+}
+
+bool IsVowel(const std::string& phone) {
+    static const std::array<std::string_view, 15> vowels = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER",
+                                                            "EY", "IH", "IY", "OW", "OY", "UH", "UW"};
+    return std::find(vowels.begin(), vowels.end(), phone) != vowels.end();
 }
 
 bool IsVoiceless(const std::string& phone) {
@@ -217,6 +226,33 @@ std::string JoinPhones(const Phones& phones) {
         out += phone;
     }
     return out;
+}
+
+std::optional<Phones> BritishVariant(const Phones& american) {
+    Phones british;
+    const std::size_t n = american.size();
+    auto vowelAt = [&](std::size_t i) { return i < n && IsVowel(american[i]); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& phone = american[i];
+        if (phone == "R" && i > 0 && !vowelAt(i + 1)) continue;
+        if (phone == "ER" && i + 1 == n && i > 0) {
+            british.emplace_back("AH");
+            continue;
+        }
+        if (phone == "AE" && i + 1 < n && !vowelAt(i + 2)) {
+            const std::string& next = american[i + 1];
+            const bool fricative = next == "F" || next == "S" || next == "TH";
+            const bool nasalCluster = next == "N" && i + 2 < n &&
+                                      (american[i + 2] == "T" || american[i + 2] == "S" || american[i + 2] == "CH");
+            if (fricative || nasalCluster) {
+                british.emplace_back("AA");
+                continue;
+            }
+        }
+        british.push_back(phone);
+    }
+    if (british == american || british.empty()) return std::nullopt;
+    return british;
 }
 
 std::vector<std::string> NumberWords(const std::string& text) {

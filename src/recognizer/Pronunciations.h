@@ -43,6 +43,12 @@ struct Pronunciation {
 // variant for a word with at least one letter or digit.
 Pronunciation Pronounce(const PronunciationDictionary& dictionary, const std::string& word);
 
+// The British (non-rhotic) form of an American pronunciation, or none when
+// it sounds the same: an R not followed by a vowel is not said, a final ER is
+// a plain schwa (AH), and AE before F, S or TH (or N with T, S or CH) closing
+// a syllable is AA ("after", "staff", "last", "plant").
+std::optional<Phones> BritishVariant(const Phones& american);
+
 // Spells an integer written in digits as English words ("42" -> forty two);
 // ordinals with st/nd/rd/th too. Empty when the text is not such a number.
 std::vector<std::string> NumberWords(const std::string& text);

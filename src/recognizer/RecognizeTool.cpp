@@ -72,7 +72,12 @@ int main(int argc, char** argv) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < words.size(); ++i) {
             const auto it = reports.verdicts.find(static_cast<int>(i));
-            list.push_back({{"index", i}, {"word", words[i]}, {"correct", it != reports.verdicts.end() && it->second}});
+            nlohmann::ordered_json entry = {{"index", i}, {"word", words[i]}, {"correct", it != reports.verdicts.end() && it->second}};
+            if (i < figures.finalJudgements.size() && figures.finalJudgements[i].matched) {
+                entry["confidence"] = figures.finalJudgements[i].confidence;
+                entry["evidence"] = figures.finalJudgements[i].features;
+            }
+            list.push_back(entry);
         }
         out["words"] = list;
         out["heard"] = TranscriptText(figures.finalHeard);

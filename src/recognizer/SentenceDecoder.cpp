@@ -1,3 +1,7 @@
+// Contents: temporary dictionaries of pseudo-words and frequent words;
+// Create (decoder options per search); AddWord (pronunciations, British
+// forms); Prepare with the grammar, phone loop and sentence language model
+// searches; Begin/Process (own dither); Segments, Hypothesis and Finish.
 #include "recognizer/SentenceDecoder.h"
 
 #include <pocketsphinx.h>
@@ -8,11 +12,14 @@
 #include <fstream>
 #include <map>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -109,7 +116,14 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         return nullptr;
     }
     std::vector<std::string> args = {"vell", "-hmm", settings.acousticModel, "-samprate", "16000"};
-    if (settings.search == SearchKind::SentenceGrammar) {
+    if (settings.search == SearchKind::PhoneLoop) {
+        const std::string phones = PseudoWordDictionary();
+        if (phones.empty()) {
+            Log::Error("Recognizer: cannot write the phone dictionary to the temporary folder");
+            return nullptr;
+        }
+        args.insert(args.end(), {"-dict", phones});
+    } else if (settings.search == SearchKind::SentenceGrammar) {
         self->_dictionary = PronunciationDictionary::Shared(settings.dictionary);
         if (!self->_dictionary) return nullptr;
         const std::string phones = PseudoWordDictionary();
@@ -180,10 +194,19 @@ bool SentenceDecoder::AddWord(const std::string& word, const std::string& name) 
         Log::Warning("Recognizer: word missing in dictionary: \"" + word + "\", pronounced " +
                      JoinPhones(pronunciation.variants.front()) + " (" + pronunciation.how + ")");
     }
+    std::vector<Phones> variants = pronunciation.variants;
+    if (_settings.britishVariants) {
+        for (const Phones& american : pronunciation.variants) {
+            std::optional<Phones> british = BritishVariant(american);
+            if (british && std::find(variants.begin(), variants.end(), *british) == variants.end()) {
+                variants.push_back(std::move(*british));
+            }
+        }
+    }
     bool added = false;
-    for (std::size_t v = 0; v < pronunciation.variants.size(); ++v) {
+    for (std::size_t v = 0; v < variants.size(); ++v) {
         const std::string entry = v == 0 ? name : name + "(" + std::to_string(v + 1) + ")";
-        const std::string phones = JoinPhones(pronunciation.variants[v]);
+        const std::string phones = JoinPhones(variants[v]);
         if (ps_add_word(_decoder, entry.c_str(), phones.c_str(), FALSE) >= 0) added = true;
     }
     return added;
@@ -199,6 +222,12 @@ bool SentenceDecoder::Prepare(const std::vector<std::string>& expected) {
     if (_settings.search == SearchKind::GeneralLanguageModel) {
         _prepared = true;
         return true;
+    }
+    if (_settings.search == SearchKind::PhoneLoop) {
+        // The same loop serves every sentence.
+        _prepared = PreparePhoneLoop();
+        if (!_prepared) Log::Error("Recognizer: cannot build the phone loop search");
+        return _prepared;
     }
     std::vector<std::string> names;
     std::vector<bool> sayable;
@@ -254,6 +283,23 @@ bool SentenceDecoder::PrepareGrammar(const std::vector<std::string>& names, cons
     return setResult == 0 && ps_set_search(_decoder, "sentence") == 0;
 }
 
+bool SentenceDecoder::PreparePhoneLoop() {
+    if (ps_get_search(_decoder) && std::string(ps_get_search(_decoder)) == "phones") return true;
+    logmath_t* logmath = ps_get_logmath(_decoder);
+    const float32 lw = cmd_ln_float32_r(ps_get_config(_decoder), "-lw");
+    fsg_model_t* fsg = fsg_model_init("phones", logmath, lw, 1);
+    fsg->start_state = 0;
+    fsg->final_state = 0;
+    const int32 phone = Penalty(logmath, _settings.phoneLoopPenalty);
+    for (const char* p : ModelPhones) {
+        const int32 wid = fsg_model_word_add(fsg, PseudoWord(p).c_str());
+        fsg_model_trans_add(fsg, 0, 0, phone, wid);
+    }
+    const int setResult = ps_set_fsg(_decoder, "phones", fsg);
+    fsg_model_free(fsg);
+    return setResult == 0 && ps_set_search(_decoder, "phones") == 0;
+}
+
 bool SentenceDecoder::PrepareLanguageModel(const std::vector<std::string>& names, const std::vector<bool>& sayable) {
     std::vector<std::string> sentence;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -295,6 +341,15 @@ bool SentenceDecoder::Begin() {
 
 void SentenceDecoder::Process(std::span<const int16_t> samples) {
     if (!_inUtterance || samples.empty()) return;
+    if (_settings.dither) {
+        _dithered.assign(samples.begin(), samples.end());
+        for (int16_t& sample : _dithered) {
+            // A small linear congruential generator: plenty for noise.
+            _ditherState = _ditherState * 1664525u + 1013904223u;
+            if ((_ditherState >> 30) == 0 && sample < INT16_MAX) ++sample;
+        }
+        samples = _dithered;
+    }
     if (ps_process_raw(_decoder, samples.data(), samples.size(), FALSE, FALSE) < 0) {
         Log::Error("Recognizer: decoding failed");
         return;
@@ -302,42 +357,80 @@ void SentenceDecoder::Process(std::span<const int16_t> samples) {
     _samples += samples.size();
 }
 
-std::vector<std::string> SentenceDecoder::Words(const char* hypothesis) const {
-    std::vector<std::string> words;
-    if (!hypothesis) return words;
-    std::istringstream in(hypothesis);
-    for (std::string word; in >> word;) {
-        if (word.front() == '<' || word.front() == '[' || word == "(NULL)") continue;  // silence and noise
+int SentenceDecoder::PhoneCount(const std::string& entry) {
+    if (auto it = _phoneCounts.find(entry); it != _phoneCounts.end()) return it->second;
+    int count = 1;
+    if (char* phones = ps_lookup_word(_decoder, entry.c_str())) {
+        std::istringstream in(phones);
+        count = 0;
+        for (std::string phone; in >> phone;) ++count;
+        std::free(phones);
+        count = std::max(count, 1);
+    }
+    _phoneCounts[entry] = count;
+    return count;
+}
+
+Heard SentenceDecoder::Segments() {
+    Heard heard;
+    logmath_t* logmath = ps_get_logmath(_decoder);
+    // Acoustic scores are kept in the library's log base, shifted right by
+    // ten bits.
+    const double natsPerUnit = std::log(logmath_get_base(logmath)) * 1024.0;
+    for (ps_seg_t* seg = ps_seg_iter(_decoder); seg; seg = ps_seg_next(seg)) {
+        const char* name = ps_seg_word(seg);
+        if (!name) continue;
+        std::string word = name;
+        if (word.empty() || word.front() == '<' || word.front() == '[' || word == "(NULL)") continue;  // silence and noise
+        HeardSegment segment;
+        ps_seg_frames(seg, &segment.firstFrame, &segment.lastFrame);
+        int32 acoustic = 0, language = 0, back = 0;
+        ps_seg_prob(seg, &acoustic, &language, &back);
+        segment.acoustic = acoustic * natsPerUnit;
         if (word.front() == '_') {
-            if (words.empty() || words.back() != GarbageWord) words.emplace_back(GarbageWord);
-            continue;
+            segment.word = GarbageWord;
+        } else {
+            segment.phones = PhoneCount(word);
+            if (const auto paren = word.find('('); paren != std::string::npos && paren > 0 && word.back() == ')') {
+                word.resize(paren);
+            }
+            if (auto it = _nameToWord.find(word); it != _nameToWord.end()) word = it->second;
+            segment.word = LowerCase(word);
         }
-        if (const auto paren = word.find('('); paren != std::string::npos && paren > 0 && word.back() == ')') {
-            word.resize(paren);
-        }
-        if (auto it = _nameToWord.find(word); it != _nameToWord.end()) word = it->second;
-        words.push_back(LowerCase(word));
+        heard.segments.push_back(std::move(segment));
+    }
+    return heard;
+}
+
+Heard SentenceDecoder::Hypothesis() {
+    if (!_inUtterance) return {};
+    return Segments();
+}
+
+Heard SentenceDecoder::Finish() {
+    if (!_inUtterance) return {};
+    // The best path so far, wherever it ends: the final result when the
+    // grammar's end was not reached (the learner stopped mid-sentence).
+    Heard lastPartial = Segments();
+    ps_end_utt(_decoder);
+    _inUtterance = false;
+    int32 score = 0;
+    const char* final = ps_get_hyp(_decoder, &score);
+    if (!final || !*final) return lastPartial;
+    Heard heard = Segments();
+    return heard.segments.empty() ? lastPartial : heard;
+}
+
+std::vector<std::string> Heard::Words() const {
+    std::vector<std::string> words;
+    for (const HeardSegment& segment : segments) {
+        if (segment.word == GarbageWord && !words.empty() && words.back() == GarbageWord) continue;
+        words.push_back(segment.word);
     }
     return words;
 }
 
-std::vector<std::string> SentenceDecoder::Hypothesis() {
-    if (!_inUtterance) return {};
-    int32 score = 0;
-    return Words(ps_get_hyp(_decoder, &score));
-}
-
-std::vector<std::string> SentenceDecoder::Finish() {
-    if (!_inUtterance) return {};
-    int32 score = 0;
-    // The best path so far, wherever it ends: the final result when the
-    // grammar's end was not reached (the learner stopped mid-sentence).
-    std::vector<std::string> lastPartial = Words(ps_get_hyp(_decoder, &score));
-    ps_end_utt(_decoder);
-    _inUtterance = false;
-    std::vector<std::string> final = Words(ps_get_hyp(_decoder, &score));
-    return final.empty() ? lastPartial : final;
-}
+std::string TranscriptText(const Heard& heard) { return TranscriptText(heard.Words()); }
 
 std::string TranscriptText(const std::vector<std::string>& heard) {
     std::string text;

@@ -9,8 +9,12 @@
 // thus heard as "skipped + garbage" rather than forced onto the expected word.
 // The sentence language model search makes the sentence's word pairs very
 // likely and lets about a thousand frequent words stand for anything else
-// (see SentenceLanguageModel.h). The general search (a broad language model) exists as a baseline for the
-// benchmark. A decoder belongs to one thread; never share it.
+// (see SentenceLanguageModel.h). The phone loop search hears any sequence of
+// phones: over the frames of a heard word it scores what the best phones
+// would have scored, the yardstick of the word confidence check (see
+// WordConfidence.h). The general search (a broad language model) exists as a
+// baseline for the benchmark. A decoder belongs to one thread; never share it.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
@@ -25,7 +29,7 @@ struct ps_decoder_s;
 
 namespace Vell::Recognizer {
 
-enum class SearchKind { SentenceGrammar, SentenceLanguageModel, GeneralLanguageModel };
+enum class SearchKind { SentenceGrammar, SentenceLanguageModel, GeneralLanguageModel, PhoneLoop };
 
 struct DecoderSettings {
     std::string acousticModel = "/usr/share/pocketsphinx/model/en-us/en-us";
@@ -36,20 +40,49 @@ struct DecoderSettings {
     double skipPenalty = 60.0;
     double garbageEntryPenalty = 30.0;
     double garbagePhonePenalty = 25.0;
+    // Expected words may also be said in their British (non-rhotic) form.
+    bool britishVariants = true;
+    // Phone loop search: penalty per phone, which keeps it from splitting
+    // one phone into many.
+    double phoneLoopPenalty = 5.0;
     // Frequent words in the sentence language model, and its weights.
     std::size_t frequentWords = 1000;
     SentenceModelWeights sentenceModel;
     // Further decoder options as name/value pairs ("-beam", "1e-60"), for
     // every search and for the grammar search only. The grammar's skips
     // and garbage carry large penalties: narrow beams would prune them.
-    std::vector<std::pair<std::string, std::string>> options = {{"-dither", "yes"}, {"-seed", "1"}, {"-fwdflat", "no"}};
+    std::vector<std::pair<std::string, std::string>> options = {{"-fwdflat", "no"}};
+    // Adds one unit of noise to a quarter of the samples, so stretches of
+    // digital silence do not upset the feature computation. Done here rather
+    // than by the library, whose random numbers are shared by every decoder
+    // of the process: each decoder draws its own, the same for the same
+    // audio, so results do not depend on what other threads decode.
+    bool dither = true;
     std::vector<std::pair<std::string, std::string>> grammarOptions = {
-        {"-beam", "1e-80"}, {"-pbeam", "1e-80"}, {"-wbeam", "1e-60"}};
+        {"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-50"}};
 };
 
 // Stands for anything heard that is not an expected word; it can never equal
 // an expected word (those have no '<').
 inline constexpr const char* GarbageWord = "<unk>";
+
+// One stretch of a hypothesis: a word, or one garbage phone.
+struct HeardSegment {
+    std::string word;       // lower case; GarbageWord for a garbage phone (and any phone of the phone loop)
+    int firstFrame = 0;     // 10 ms frames from the start of the utterance, both inclusive
+    int lastFrame = 0;
+    double acoustic = 0.0;  // acoustic log-likelihood in nats; the library scores each frame
+                            // relative to its best-scoring state, so this is at most about 0
+    int phones = 1;         // phones of the pronunciation heard
+    int Frames() const { return lastFrame - firstFrame + 1; }
+};
+
+// A hypothesis: its segments in time order, silence and noise left out.
+struct Heard {
+    std::vector<HeardSegment> segments;
+    // The words; each run of garbage phones is one GarbageWord.
+    std::vector<std::string> Words() const;
+};
 
 class SentenceDecoder {
 public:
@@ -67,10 +100,10 @@ public:
     // Starts an utterance (a fresh stream). False, logged, on failure.
     bool Begin();
     void Process(std::span<const int16_t> samples);
-    // The words heard so far; runs of garbage appear as one GarbageWord.
-    std::vector<std::string> Hypothesis();
-    // Ends the utterance and returns the final words.
-    std::vector<std::string> Finish();
+    // What has been heard so far.
+    Heard Hypothesis();
+    // Ends the utterance and returns the final hypothesis.
+    Heard Finish();
     bool InUtterance() const { return _inUtterance; }
 
     // Seconds of audio processed since Begin.
@@ -81,20 +114,26 @@ private:
     bool AddWord(const std::string& word, const std::string& name);
     bool PrepareGrammar(const std::vector<std::string>& names, const std::vector<bool>& sayable);
     bool PrepareLanguageModel(const std::vector<std::string>& names, const std::vector<bool>& sayable);
-    std::vector<std::string> Words(const char* hypothesis) const;
+    bool PreparePhoneLoop();
+    Heard Segments();
+    int PhoneCount(const std::string& entry);
 
     DecoderSettings _settings;
     ps_decoder_s* _decoder = nullptr;
     std::shared_ptr<const PronunciationDictionary> _dictionary;
     std::shared_ptr<const std::vector<std::string>> _frequent;
     std::map<std::string, std::string> _nameToWord;  // decoder names that differ from the word
+    std::map<std::string, int> _phoneCounts;         // per dictionary entry, as looked up
     bool _prepared = false;
     bool _inUtterance = false;
     std::size_t _samples = 0;
+    std::uint32_t _ditherState = 1;
+    std::vector<int16_t> _dithered;
 };
 
 // The words of a hypothesis without garbage, joined by spaces (the interim
 // transcript).
 std::string TranscriptText(const std::vector<std::string>& heard);
+std::string TranscriptText(const Heard& heard);
 
 }  // namespace Vell::Recognizer

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "recognizer/WordAlignment.h"
 #include "recognizer/WordIndex.h"
 
 namespace Vell::Recognizer {
@@ -23,26 +24,34 @@ constexpr double WarmAfterSeconds = 1.0;
 SpeechRecognizer::SpeechRecognizer(RecognizerSettings settings, Engine::Media::IAudioInput* input,
                                    IRecognitionReports& reports)
     : _settings(std::move(settings)), _input(input), _reports(reports), _buffer(ChunkSamples) {
-    if (_input) {
-        DecoderSettings grammar = _settings.decoder;
-        grammar.search = SearchKind::SentenceGrammar;
-        std::unique_ptr<SentenceDecoder> first = SentenceDecoder::Create(grammar);
-        std::unique_ptr<SentenceDecoder> second;
-        if (first && _settings.requireAgreement) {
-            DecoderSettings model = _settings.decoder;
-            model.search = SearchKind::SentenceLanguageModel;
-            second = SentenceDecoder::Create(model);
-        }
-        if (!first || (_settings.requireAgreement && !second)) {
-            Log::Error("Recognizer: speech model unavailable; only typed answers will be judged");
-        } else {
-            _decoders.push_back(std::move(first));
-            if (second) _decoders.push_back(std::move(second));
-        }
+    if (!_input) return;
+    auto create = [&](SearchKind search) {
+        DecoderSettings decoder = _settings.decoder;
+        decoder.search = search;
+        return SentenceDecoder::Create(decoder);
+    };
+    std::unique_ptr<SentenceDecoder> grammar = create(SearchKind::SentenceGrammar);
+    std::unique_ptr<SentenceDecoder> phones, model;
+    if (grammar && _settings.confidenceCheck) phones = create(SearchKind::PhoneLoop);
+    if (grammar && _settings.requireAgreement) model = create(SearchKind::SentenceLanguageModel);
+    if (!grammar || (_settings.confidenceCheck && !phones) || (_settings.requireAgreement && !model)) {
+        Log::Error("Recognizer: speech model unavailable; only typed answers will be judged");
+        return;
     }
+    _grammar = std::move(grammar);
+    _phones = std::move(phones);
+    _model = std::move(model);
 }
 
 SpeechRecognizer::~SpeechRecognizer() { Abandon(); }
+
+std::vector<SentenceDecoder*> SpeechRecognizer::Decoders() const {
+    std::vector<SentenceDecoder*> decoders;
+    for (const auto* decoder : {&_grammar, &_phones, &_model}) {
+        if (*decoder) decoders.push_back(decoder->get());
+    }
+    return decoders;
+}
 
 void SpeechRecognizer::Abandon() {
     if (!_listening) return;
@@ -52,7 +61,7 @@ void SpeechRecognizer::Abandon() {
         // What was captured belongs to the abandoned period.
         while (_input->Read(_buffer) > 0) {}
     }
-    for (auto& decoder : _decoders) {
+    for (SentenceDecoder* decoder : Decoders()) {
         if (decoder->InUtterance()) decoder->Finish();
     }
     _hearing = false;
@@ -83,7 +92,7 @@ void SpeechRecognizer::StartListening(const std::optional<std::string>& context)
         // period is not heard in the next one.
         const bool capturing = _input->Start();
         _hearing = capturing && _verdicts && CanHear();
-        for (auto& decoder : _decoders) {
+        for (SentenceDecoder* decoder : Decoders()) {
             if (_hearing) _hearing = decoder->Prepare(_verdicts->Expected()) && decoder->Begin();
         }
     }
@@ -104,21 +113,26 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         if (got == 0) break;
         done += got;
         if (!_hearing) continue;
-        for (auto& decoder : _decoders) decoder->Process(std::span<const int16_t>(_buffer.data(), got));
+        for (SentenceDecoder* decoder : Decoders()) decoder->Process(std::span<const int16_t>(_buffer.data(), got));
         if (_heardSeconds < WarmAfterSeconds) _periodAudio.insert(_periodAudio.end(), _buffer.begin(), _buffer.begin() + static_cast<std::ptrdiff_t>(got));
         _samplesSincePartial += got;
         if (interim && _samplesSincePartial >= _settings.partialEverySamples) {
             _samplesSincePartial = 0;
-            std::vector<std::vector<std::string>> hypotheses;
-            for (auto& decoder : _decoders) hypotheses.push_back(decoder->Hypothesis());
+            const Hypotheses hypotheses = Interim();
             // The grammar search's words are the transcript: they are the
             // sentence's words as far as they were heard.
-            const std::string transcript = TranscriptText(hypotheses.front());
+            const std::string transcript = TranscriptText(hypotheses.grammar);
             if (transcript != _lastTranscript) {
                 _lastTranscript = transcript;
                 _reports.RealtimeSpeechResult(transcript);
             }
-            Send(_verdicts->PartialOfAll(hypotheses));
+            const std::vector<PositionJudgement> judgements = JudgeHeard(hypotheses);
+            std::vector<bool> early(judgements.size());
+            for (std::size_t i = 0; i < judgements.size(); ++i) {
+                const PositionJudgement& j = judgements[i];
+                early[i] = j.Heard() && j.settled && (!_settings.confidenceCheck || j.confidence > _settings.confidence.earlyMargin);
+            }
+            Send(_verdicts->PartialJudged(early));
         }
     }
     if (_hearing) {
@@ -126,6 +140,48 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         _figures.decodeSeconds += SecondsSince(start);
     }
     return done;
+}
+
+SpeechRecognizer::Hypotheses SpeechRecognizer::Interim() {
+    Hypotheses hypotheses;
+    hypotheses.grammar = _grammar->Hypothesis();
+    if (_phones) hypotheses.phones = _phones->Hypothesis();
+    if (_model) hypotheses.model = _model->Hypothesis();
+    return hypotheses;
+}
+
+SpeechRecognizer::Hypotheses SpeechRecognizer::Finish() {
+    Hypotheses hypotheses;
+    hypotheses.grammar = _grammar->Finish();
+    if (_phones) hypotheses.phones = _phones->Finish();
+    if (_model) hypotheses.model = _model->Finish();
+    return hypotheses;
+}
+
+std::vector<PositionJudgement> SpeechRecognizer::JudgeHeard(const Hypotheses& hypotheses) const {
+    const std::vector<std::string>& expected = _verdicts->Expected();
+    std::vector<PositionJudgement> judgements;
+    if (_settings.confidenceCheck) {
+        judgements = JudgePositions(expected, hypotheses.grammar, hypotheses.phones, _settings.confidence);
+    } else {
+        // Without the check every matched word counts as heard.
+        ConfidenceWeights accepting;
+        accepting.bias = 1.0;
+        judgements = JudgePositions(expected, hypotheses.grammar, hypotheses.phones, accepting);
+    }
+    if (_settings.requireAgreement) {
+        const std::vector<std::string> words = hypotheses.model.Words();
+        const WordAlignment alignment = AlignWords(expected, words);
+        for (std::size_t i = 0; i < judgements.size(); ++i) {
+            const int h = alignment.matchedHeard[i];
+            const bool disagrees = _settings.agreement == Agreement::All ? h < 0 : alignment.substituted[i];
+            if (disagrees) judgements[i].matched = false;
+            if (_settings.agreement == Agreement::All && !(h >= 0 && static_cast<std::size_t>(h) + 1 < words.size())) {
+                judgements[i].settled = false;
+            }
+        }
+    }
+    return judgements;
 }
 
 void SpeechRecognizer::Pump() {
@@ -146,26 +202,29 @@ void SpeechRecognizer::StopListening() {
     }
     if (_hearing) {
         const auto finishStart = Clock::now();
-        std::vector<std::vector<std::string>> hypotheses;
-        for (auto& decoder : _decoders) hypotheses.push_back(decoder->Finish());
+        Hypotheses hypotheses = Finish();
         if (_heardSeconds < WarmAfterSeconds && !_periodAudio.empty()) {
-            hypotheses.clear();
-            for (auto& decoder : _decoders) {
-                if (!decoder->Begin()) break;
-                decoder->Process(_periodAudio);
-                hypotheses.push_back(decoder->Finish());
+            bool begun = true;
+            for (SentenceDecoder* decoder : Decoders()) begun = begun && decoder->Begin();
+            if (begun) {
+                for (SentenceDecoder* decoder : Decoders()) decoder->Process(_periodAudio);
+                hypotheses = Finish();
+            } else {
+                hypotheses = {};
             }
-            if (hypotheses.size() != _decoders.size()) hypotheses.clear();
         }
         _heardSeconds += _figures.audioSeconds;
-        _figures.finalHeard = hypotheses.empty() ? std::vector<std::string>{} : hypotheses.front();
+        _figures.finalHeard = hypotheses.grammar.Words();
+        _figures.finalJudgements = JudgeHeard(hypotheses);
         _figures.decodeSeconds += SecondsSince(finishStart);
         const std::string transcript = TranscriptText(_figures.finalHeard);
         if (transcript != _lastTranscript) {
             _lastTranscript = transcript;
             _reports.RealtimeSpeechResult(transcript);
         }
-        Send(_verdicts->FinalOfAll(hypotheses));
+        std::vector<bool> heard(_figures.finalJudgements.size());
+        for (std::size_t i = 0; i < heard.size(); ++i) heard[i] = _figures.finalJudgements[i].Heard();
+        Send(_verdicts->FinalJudged(heard));
     }
     _hearing = false;
     _verdicts.reset();

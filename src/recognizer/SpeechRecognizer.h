@@ -1,9 +1,12 @@
 #pragma once
 // Our speech plug-in: listens to an audio input and judges the learner's words
 // against the sentence of the listening period, reporting word by word by
-// position. While audio arrives (Pump) a word is reported correct once it has
-// been matched stably in successive interim hypotheses; StopListening reports
-// every remaining verdict from the final hypothesis. Typed answers (Say) are
+// position. The sentence's grammar search proposes where each expected word
+// was said; a phone loop over the same audio checks each proposed word
+// (WordConfidence.h). While audio arrives (Pump) a word is reported correct
+// once it has been matched stably, with a confidence margin, in successive
+// interim hypotheses; StopListening reports every remaining verdict from the
+// final hypothesis. Typed answers (Say) are
 // judged with the same alignment, so a recogniser without an audio input is
 // the "typed judgement" plug-in.
 //
@@ -21,15 +24,19 @@
 #include "recognizer/RecognitionReports.h"
 #include "recognizer/SentenceDecoder.h"
 #include "recognizer/SpeechPlugin.h"
+#include "recognizer/WordConfidence.h"
 #include "recognizer/WordVerdicts.h"
 
 namespace Vell::Recognizer {
 
 struct RecognizerSettings {
     DecoderSettings decoder;
-    // Also run the sentence language model and accept only words both
-    // searches heard (far fewer substituted words accepted).
-    bool requireAgreement = true;
+    // Check each matched word against the phone loop (a second decoder).
+    bool confidenceCheck = true;
+    ConfidenceWeights confidence = ConfidenceWeights::Fitted();
+    // Also run the sentence language model (a third decoder) and accept only
+    // words it agrees with, in the sense of `agreement`.
+    bool requireAgreement = false;
     Agreement agreement = Agreement::All;
     // Interim hypotheses that must agree before a word is reported early.
     int stablePartials = 3;
@@ -43,6 +50,7 @@ struct PeriodFigures {
     double decodeSeconds = 0.0;  // time spent decoding it
     double stopSeconds = 0.0;    // from StopListening to its last report
     std::vector<std::string> finalHeard;  // by the grammar search
+    std::vector<PositionJudgement> finalJudgements;  // per expected word
 };
 
 class SpeechRecognizer : public ISpeechPlugin {
@@ -60,20 +68,30 @@ public:
     bool Listening() const override { return _listening; }
 
     // False when audio is expected but the model could not be loaded.
-    bool CanHear() const { return !_decoders.empty(); }
+    bool CanHear() const { return _grammar != nullptr; }
     const PeriodFigures& LastPeriod() const { return _figures; }
 
 private:
+    struct Hypotheses {
+        Heard grammar, phones, model;
+    };
+
     void Abandon();
+    std::vector<SentenceDecoder*> Decoders() const;
     // Reads and decodes up to maxSamples available samples; returns how many.
     std::size_t Decode(std::size_t maxSamples, bool interim);
+    Hypotheses Interim();
+    Hypotheses Finish();
+    std::vector<PositionJudgement> JudgeHeard(const Hypotheses& hypotheses) const;
     void Send(const std::vector<WordVerdict>& verdicts);
     void Judge(const std::string& text);
 
     RecognizerSettings _settings;
     Engine::Media::IAudioInput* _input;
     IRecognitionReports& _reports;
-    std::vector<std::unique_ptr<SentenceDecoder>> _decoders;  // grammar first
+    std::unique_ptr<SentenceDecoder> _grammar;
+    std::unique_ptr<SentenceDecoder> _phones;  // with the confidence check
+    std::unique_ptr<SentenceDecoder> _model;   // with the language model agreement
 
     bool _listening = false;
     bool _hearing = false;  // audio is being decoded this period

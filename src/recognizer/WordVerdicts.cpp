@@ -37,9 +37,13 @@ void WordVerdicts::Combine(const std::vector<std::vector<std::string>>& hypothes
 std::vector<WordVerdict> WordVerdicts::PartialOfAll(const std::vector<std::vector<std::string>>& hypotheses) {
     std::vector<bool> heard, settled;
     Combine(hypotheses, heard, settled);
+    return PartialJudged(settled);
+}
+
+std::vector<WordVerdict> WordVerdicts::PartialJudged(const std::vector<bool>& early) {
     std::vector<WordVerdict> out;
     for (std::size_t i = 0; i < _expected.size(); ++i) {
-        _streak[i] = settled[i] ? _streak[i] + 1 : 0;
+        _streak[i] = i < early.size() && early[i] ? _streak[i] + 1 : 0;
         if (_state[i] != State::Correct && _streak[i] >= _stablePartials) {
             _state[i] = State::Correct;
             out.push_back({static_cast<int>(i), true});
@@ -51,10 +55,14 @@ std::vector<WordVerdict> WordVerdicts::PartialOfAll(const std::vector<std::vecto
 std::vector<WordVerdict> WordVerdicts::FinalOfAll(const std::vector<std::vector<std::string>>& hypotheses) {
     std::vector<bool> matched, settled;
     Combine(hypotheses, matched, settled);
+    return FinalJudged(matched);
+}
+
+std::vector<WordVerdict> WordVerdicts::FinalJudged(const std::vector<bool>& heard) {
     std::vector<WordVerdict> out;
     for (std::size_t i = 0; i < _expected.size(); ++i) {
         if (_state[i] == State::Correct) continue;
-        if (matched[i]) {
+        if (i < heard.size() && heard[i]) {
             _state[i] = State::Correct;
             out.push_back({static_cast<int>(i), true});
         } else if (_state[i] == State::Unreported) {

@@ -40,6 +40,12 @@ public:
     std::vector<WordVerdict> FinalOfAll(const std::vector<std::vector<std::string>>& hypotheses);
     std::vector<WordVerdict> Final(const std::vector<std::string>& heard) { return FinalOfAll({heard}); }
 
+    // The same from decisions already made per position: `early` marks the
+    // words that may be reported while the learner speaks (counted towards
+    // the stable streak), `heard` the final decision.
+    std::vector<WordVerdict> PartialJudged(const std::vector<bool>& early);
+    std::vector<WordVerdict> FinalJudged(const std::vector<bool>& heard);
+
 private:
     enum class State { Unreported, Wrong, Correct };
     std::vector<std::string> _expected;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "recognizer/Pronunciations.h"
 
@@ -91,6 +92,37 @@ TEST(Pronunciations, EspeakPhonemesMapToModelPhones) {
     EXPECT_EQ(JoinPhones(EspeakToPhones("dZ'VdZ")), "JH AH JH");
     EXPECT_EQ(JoinPhones(EspeakToPhones("T'aNks")), "TH AE NG K S");
     EXPECT_EQ(JoinPhones(EspeakToPhones("sk'EdZu:l")), "S K EH JH UW L");
+}
+
+TEST(Pronunciations, BritishFormsDropTheRAndBroadenTheBathVowel) {
+    struct Case { const char* american; const char* british; };
+    const std::vector<Case> cases = {
+        {"R IY P AO R T", "R IY P AO T"},      // report: R before a consonant
+        {"M AO R", "M AO"},                    // more: final R
+        {"S AH M ER", "S AH M AH"},            // summer: final ER
+        {"AE F T ER", "AA F T AH"},            // after
+        {"S T AE F", "S T AA F"},              // staff
+        {"P L AE N T", "P L AA N T"},          // plant
+        {"TH R IY", ""},                       // three: R before a vowel stays
+        {"K L AE S IH K", ""},                 // classic: AE before S and a vowel stays
+        {"P ER S EH N T", ""},                 // percent: ER inside the word stays
+        {"T IY M", ""},                        // team: nothing to change
+    };
+    auto split = [](const std::string& text) {
+        Phones phones;
+        std::istringstream in(text);
+        for (std::string phone; in >> phone;) phones.push_back(phone);
+        return phones;
+    };
+    for (const Case& c : cases) {
+        const std::optional<Phones> british = BritishVariant(split(c.american));
+        if (*c.british) {
+            ASSERT_TRUE(british.has_value()) << c.american;
+            EXPECT_EQ(JoinPhones(*british), c.british) << c.american;
+        } else {
+            EXPECT_FALSE(british.has_value()) << c.american << " -> " << JoinPhones(british.value_or(Phones{}));
+        }
+    }
 }
 
 TEST(Pronunciations, UnknownNamesGetAPronunciationFromEspeak) {

@@ -41,6 +41,17 @@ TEST(WordVerdicts, ALaterAnswerCanTurnWrongIntoCorrectOnly) {
     EXPECT_TRUE(verdicts.Final({}).empty());
 }
 
+TEST(WordVerdicts, DecisionsMadeElsewhereFollowTheSameRules) {
+    WordVerdicts verdicts({"we", "need", "the", "report"}, 2);
+    EXPECT_TRUE(verdicts.PartialJudged({true, false, false, false}).empty());
+    EXPECT_EQ(verdicts.PartialJudged({true, true, false, false}), (Verdicts{{0, true}}));
+    EXPECT_EQ(verdicts.PartialJudged({false, true, false, false}), (Verdicts{{1, true}})) << "\"we\" reported once";
+    // The final decision lost "we" and "need": they stay correct.
+    EXPECT_EQ(verdicts.FinalJudged({false, false, false, true}), (Verdicts{{2, false}, {3, true}}));
+    EXPECT_TRUE(verdicts.FinalJudged({false, false, false, false}).empty()) << "no contradiction";
+    EXPECT_EQ(verdicts.FinalJudged({false, false, true}), (Verdicts{{2, true}})) << "wrong may turn correct; short lists are fine";
+}
+
 TEST(TypedJudgement, AlignsTypedWordsToTheSentence) {
     struct Case { const char* sentence; const char* typed; Verdicts verdicts; };
     const std::vector<Case> cases = {

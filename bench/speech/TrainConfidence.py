@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Fits the word confidence weights of src/recognizer/WordConfidence.cpp.
+
+    vell-bench-speech --no-baseline --features words.txt
+    bench/speech/TrainConfidence.py words.txt
+
+Fits a logistic regression (classes weighted equally) to the words of the
+tuning split that the grammar search matched, telling words said from words
+not said, then moves the bias so that at most --accept-unsaid percent of the
+tuning split's unsaid words stay accepted. Prints the weights as C++ and the
+figures the weights give on both splits (words the grammar search did not
+match count as judged wrong). Plain Python, no packages needed.
+"""
+import argparse
+import math
+
+FEATURES = ["loop gain per frame", "loop gain total / 10", "own score per frame", "phones per frame",
+            "garbage after", "garbage share"]
+
+
+def read(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) != 7 + len(FEATURES):
+                continue
+            rows.append({"split": parts[0], "kind": int(parts[1]), "voice": parts[2], "truth": int(parts[3]),
+                         "matched": parts[4] == "1", "utterance": int(parts[5]), "word": parts[6],
+                         "x": [float(v) for v in parts[7:]]})
+    return rows
+
+
+def fit(rows, iterations, rate, l2):
+    used = [r for r in rows if r["matched"] and r["truth"] >= 0]
+    data = [(r["x"], r["truth"]) for r in used]
+    k = len(FEATURES)
+    mean = [sum(x[j] for x, _ in data) / len(data) for j in range(k)]
+    spread = [max(1e-6, math.sqrt(sum((x[j] - mean[j]) ** 2 for x, _ in data) / len(data))) for j in range(k)]
+    z = [([(x[j] - mean[j]) / spread[j] for j in range(k)], y) for x, y in data]
+    # Said words weigh as much as unsaid ones, and among the unsaid each kind
+    # (substituted, omitted, a different line) weighs the same, so the many
+    # easy words of different lines do not drown the few hard ones.
+    counts = {}
+    for r in used:
+        key = (r["truth"], 0 if r["truth"] == 1 else r["kind"])
+        counts[key] = counts.get(key, 0) + 1
+    unsaid_kinds = sum(1 for t, _ in counts if t == 0)
+    weights = []
+    for r in used:
+        key = (r["truth"], 0 if r["truth"] == 1 else r["kind"])
+        share = 0.5 if r["truth"] == 1 else 0.5 / unsaid_kinds
+        weights.append(share * len(used) / counts[key])
+    w = [0.0] * k
+    b = 0.0
+    for _ in range(iterations):
+        gw = [0.0] * k
+        gb = 0.0
+        for (x, y), weight in zip(z, weights):
+            s = b + sum(w[j] * x[j] for j in range(k))
+            p = 1.0 / (1.0 + math.exp(-max(-30.0, min(30.0, s))))
+            e = (p - y) * weight
+            for j in range(k):
+                gw[j] += e * x[j]
+            gb += e
+        for j in range(k):
+            w[j] -= rate * (gw[j] / len(z) + l2 * w[j])
+        b -= rate * gb / len(z)
+    # Back to raw features: score = bias + sum(raw[j] * x[j]).
+    raw = [w[j] / spread[j] for j in range(k)]
+    bias = b - sum(w[j] * mean[j] / spread[j] for j in range(k))
+    return raw, bias
+
+
+def score(raw, bias, x):
+    return bias + sum(a * v for a, v in zip(raw, x))
+
+
+def figures(rows, raw, bias, margin=0.0):
+    said = [r for r in rows if r["truth"] == 1]
+    unsaid = [r for r in rows if r["truth"] == 0]
+    accepted = lambda r: r["matched"] and score(raw, bias, r["x"]) > margin
+    pct = lambda part: 100.0 * sum(1 for r in part if accepted(r)) / max(1, len(part))
+    return pct(said), pct(unsaid)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("features")
+    parser.add_argument("--accept-unsaid", type=float, default=2.5, help="percent of unsaid tuning words accepted")
+    parser.add_argument("--accept-unsaid-early", type=float, default=0.5, help="the same for reports while speaking")
+    parser.add_argument("--iterations", type=int, default=400)
+    args = parser.parse_args()
+    rows = read(args.features)
+    tune = [r for r in rows if r["split"] == "tune"]
+    held = [r for r in rows if r["split"] != "tune"]
+    raw, bias = fit(tune, args.iterations, 0.3, 1e-3)
+
+    def shift_for(limit):
+        # The smallest shift of the bias (in steps of 0.05) that keeps the
+        # unsaid tuning words accepted at or under the limit.
+        for step in range(-200, 400):
+            shift = step / 20.0
+            if figures(tune, raw, bias - shift)[1] <= limit:
+                return shift
+        return 20.0
+
+    shift = shift_for(args.accept_unsaid)
+    bias -= shift
+    margin = max(0.0, shift_for(args.accept_unsaid_early) - shift + 0.0)
+    print("    weights.feature = {%s};" % ", ".join("%.4f" % a for a in raw))
+    print("    weights.bias = %.4f;" % bias)
+    print("    weights.earlyMargin = %.2f;" % margin)
+    for name, part in (("tune", tune), ("held-out", held)):
+        if part:
+            s, u = figures(part, raw, bias)
+            se, ue = figures(part, raw, bias, margin)
+            kinds = []
+            for kind, label in ((1, "substituted"), (2, "omitted"), (3, "different line")):
+                kinds.append("%s %.1f %%" % (label, figures([r for r in part if r["kind"] == kind], raw, bias)[1]))
+            print("%-8s said %.1f %%, unsaid accepted %.1f %% (%s; early margin: %.1f %% / %.1f %%)"
+                  % (name, s, u, ", ".join(kinds), se, ue))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+#pragma once
+// Decides, for each expected word, whether the grammar search really heard it.
+//
+// The grammar search must put every stretch of speech somewhere, so a word
+// said wrong is often forced onto the expected word, and a short omitted word
+// squeezed into the gap between its neighbours. Each word the alignment
+// matches is therefore checked against evidence from the same frames:
+//   - how much better a free phone loop scored those frames than the word
+//     did (per frame and in total): a word said right is explained about as
+//     well by its own phones as by any phones;
+//   - the word's own score per frame against the best state of each frame;
+//   - phones per frame (an omitted word squeezed in is far too fast);
+//   - whether garbage follows it, and how much of the utterance beyond a
+//     third or so is garbage (then it is likely another sentence).
+// A weighted sum of these is the word's confidence; the word counts as heard
+// when it is positive. The weights were fitted by logistic regression on the
+// tuning split of the speech benchmark's synthetic voices
+// (bench/speech/TrainConfidence.py); the held-out split checks them.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "recognizer/SentenceDecoder.h"
+
+namespace Vell::Recognizer {
+
+// The evidence about one expected word, in the order of ConfidenceWeights::feature.
+inline constexpr std::size_t ConfidenceFeatureCount = 6;
+using ConfidenceFeatures = std::array<double, ConfidenceFeatureCount>;
+
+struct ConfidenceWeights {
+    // Per frame loop gain (nats), total loop gain (tens of nats), own score
+    // per frame (nats below the best state), phones per frame, garbage right
+    // after the word (0 or 1), share of the utterance's frames heard as
+    // garbage beyond 30 %.
+    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    double bias = 0.0;
+    // Words reported while the learner still speaks need this much more.
+    double earlyMargin = 1.0;
+
+    static ConfidenceWeights Fitted();
+};
+
+struct PositionJudgement {
+    bool matched = false;     // the alignment matched the word
+    bool settled = false;     // more was heard after it
+    double confidence = 0.0;  // meaningful when matched
+    ConfidenceFeatures features{};
+    bool Heard() const { return matched && confidence > 0.0; }
+};
+
+// One judgement per expected position. `grammar` is the grammar search's
+// hypothesis, `phones` the phone loop's over the same audio.
+std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& expected, const Heard& grammar,
+                                              const Heard& phones, const ConfidenceWeights& weights);
+
+// The phone loop's acoustic score over frames [first, last]; a phone that
+// lies partly inside counts in proportion to its frames inside.
+double ScoreOverFrames(const Heard& phones, int first, int last);
+
+}  // namespace Vell::Recognizer
