@@ -358,15 +358,22 @@ int main(int argc, char** argv) {
     std::string featuresPath;
     app.add_option("--features", featuresPath, "write each word's confidence evidence to this file (for fitting)");
     CLI11_PARSE(app, argc, argv);
-    for (const std::string& option : options) {
+    // An option given again replaces the default of that name (the library
+    // refuses a name given twice).
+    auto setOption = [](std::vector<std::pair<std::string, std::string>>& list, const std::string& option) {
         const auto eq = option.find('=');
-        if (eq == std::string::npos) return 2;
-        settings.decoder.options.emplace_back(option.substr(0, eq), option.substr(eq + 1));
+        if (eq == std::string::npos || eq == 0) return false;
+        const std::string name = option.substr(0, eq);
+        std::erase_if(list, [&](const auto& existing) { return existing.first == name; });
+        list.emplace_back(name, option.substr(eq + 1));
+        return true;
+    };
+    for (const std::string& option : options) {
+        if (!setOption(settings.decoder.options, option)) return 2;
+        std::erase_if(settings.decoder.grammarOptions, [&](const auto& existing) { return option.starts_with(existing.first + "="); });
     }
     for (const std::string& option : grammarOptions) {
-        const auto eq = option.find('=');
-        if (eq == std::string::npos) return 2;
-        settings.decoder.grammarOptions.emplace_back(option.substr(0, eq), option.substr(eq + 1));
+        if (!setOption(settings.decoder.grammarOptions, option)) return 2;
     }
     Vell::Engine::Log::SetStderrEnabled(verbose);
     settings.requireAgreement = agreement;

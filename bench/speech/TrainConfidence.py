@@ -94,6 +94,8 @@ def main():
     rows = read(args.features)
     tune = [r for r in rows if r["split"] == "tune"]
     held = [r for r in rows if r["split"] != "tune"]
+    if not all(any(r["matched"] and r["truth"] == t for r in tune) for t in (0, 1)):
+        raise SystemExit("%s: no matched said and unsaid words of the tuning split to fit" % args.features)
     raw, bias = fit(tune, args.iterations, 0.3, 1e-3)
 
     def shift_for(limit):
