@@ -342,8 +342,9 @@ int main(int argc, char** argv) {
     app.add_option("--frequent", settings.decoder.frequentWords, "sentence model: frequent words");
     app.add_option("--stable", settings.stablePartials, "interim hypotheses before an early report");
     app.add_option("--option", options, "decoder option NAME=VALUE");
-    std::vector<std::string> grammarOptions;
+    std::vector<std::string> grammarOptions, loopOptions;
     app.add_option("--grammar-option", grammarOptions, "grammar search option NAME=VALUE");
+    app.add_option("--loop-option", loopOptions, "phone loop search option NAME=VALUE");
     app.add_flag("!--no-baseline", baseline, "skip the general-language-model baseline");
     app.add_flag("--verbose", verbose, "print every utterance's verdicts");
     std::string baselineKind = "general";
@@ -370,10 +371,15 @@ int main(int argc, char** argv) {
     };
     for (const std::string& option : options) {
         if (!setOption(settings.decoder.options, option)) return 2;
-        std::erase_if(settings.decoder.grammarOptions, [&](const auto& existing) { return option.starts_with(existing.first + "="); });
+        for (auto* list : {&settings.decoder.grammarOptions, &settings.decoder.phoneLoopOptions}) {
+            std::erase_if(*list, [&](const auto& existing) { return option.starts_with(existing.first + "="); });
+        }
     }
     for (const std::string& option : grammarOptions) {
         if (!setOption(settings.decoder.grammarOptions, option)) return 2;
+    }
+    for (const std::string& option : loopOptions) {
+        if (!setOption(settings.decoder.phoneLoopOptions, option)) return 2;
     }
     Vell::Engine::Log::SetStderrEnabled(verbose);
     settings.requireAgreement = agreement;

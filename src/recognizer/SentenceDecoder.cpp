@@ -149,6 +149,9 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
     if (settings.search == SearchKind::SentenceGrammar) {
         for (const auto& [name, value] : settings.grammarOptions) args.insert(args.end(), {name, value});
     }
+    if (settings.search == SearchKind::PhoneLoop) {
+        for (const auto& [name, value] : settings.phoneLoopOptions) args.insert(args.end(), {name, value});
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), TRUE);
@@ -284,7 +287,7 @@ bool SentenceDecoder::PrepareGrammar(const std::vector<std::string>& names, cons
 }
 
 bool SentenceDecoder::PreparePhoneLoop() {
-    if (ps_get_search(_decoder) && std::string(ps_get_search(_decoder)) == "phones") return true;
+    if (_phoneLoopReady) return true;
     logmath_t* logmath = ps_get_logmath(_decoder);
     const float32 lw = cmd_ln_float32_r(ps_get_config(_decoder), "-lw");
     fsg_model_t* fsg = fsg_model_init("phones", logmath, lw, 1);
@@ -297,7 +300,8 @@ bool SentenceDecoder::PreparePhoneLoop() {
     }
     const int setResult = ps_set_fsg(_decoder, "phones", fsg);
     fsg_model_free(fsg);
-    return setResult == 0 && ps_set_search(_decoder, "phones") == 0;
+    _phoneLoopReady = setResult == 0 && ps_set_search(_decoder, "phones") == 0;
+    return _phoneLoopReady;
 }
 
 bool SentenceDecoder::PrepareLanguageModel(const std::vector<std::string>& names, const std::vector<bool>& sayable) {

@@ -60,6 +60,8 @@ struct DecoderSettings {
     bool dither = true;
     std::vector<std::pair<std::string, std::string>> grammarOptions = {
         {"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-50"}};
+    // The same for the phone loop search only.
+    std::vector<std::pair<std::string, std::string>> phoneLoopOptions = {};
 };
 
 // Stands for anything heard that is not an expected word; it can never equal
@@ -125,6 +127,9 @@ private:
     std::map<std::string, std::string> _nameToWord;  // decoder names that differ from the word
     std::map<std::string, int> _phoneCounts;         // per dictionary entry, as looked up
     bool _prepared = false;
+    // The phone loop is built once; the library's own query of the current
+    // search leaks an iterator, so the decoder remembers it here.
+    bool _phoneLoopReady = false;
     bool _inUtterance = false;
     std::size_t _samples = 0;
     std::uint32_t _ditherState = 1;
