@@ -150,8 +150,8 @@ bool Measure(std::string& reason) {
         ok = ok && speech && speech->Say("Good morning Ms Carter It's a pleasure to meet you");
         talking = loop.Measure([&] { loop.For(3.0); });
         const auto& stats = host.GetWindow()->GetRenderer().LastFrame();
-        std::printf("a talking frame: %d quads, %d images, %d glyphs, %d lines\n", stats.quads, stats.images,
-                    stats.glyphs, stats.lines);
+        std::printf("a talking frame: %d quads, %d images, %d glyphs, %d lines, %lld pixels painted\n", stats.quads,
+                    stats.images, stats.glyphs, stats.lines, stats.paintedPixels);
         if (talk) input.ReleaseObject(*talk);
         loop.For(0.5);
     }

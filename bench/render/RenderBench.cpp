@@ -1,6 +1,9 @@
 // vell-bench-render
 //   render_frame_ms      median time to draw one frame of 200 widgets and
 //                        400 glyphs with the software renderer (750 x 1334)
+//   render_changed_frame_ms   median time to present that screen when one
+//                        button changes colour and one needle turns each
+//                        frame (only the changed pixels are painted again)
 //   idle_cpu_percent     CPU (one core = 100) of a window showing that screen,
 //                        unchanged, in the paced 60 fps loop over 10 s
 //   idle_cpu_percent_full_redraw   the same loop drawing every frame anyway
@@ -75,20 +78,58 @@ double CpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double RenderFrameMs() {
-    HeadlessTarget target;
-    DrawList screen = BenchScreen();
-    for (int i = 0; i < 20; ++i) target.Present(screen);  // warm the caches
+// The screen with frame i's animation: button 3 blinks, needle 5 turns.
+DrawList AnimatedScreen(const DrawList& screen, int frame) {
+    DrawList list;
+    int quads = 0, images = 0;
+    for (const DrawCommand& c : screen.Commands()) {
+        if (const auto* quad = std::get_if<DrawQuad>(&c); quad && quad->cornerRadius == 20 && ++quads == 3) {
+            DrawQuad blinking = *quad;
+            blinking.color = frame % 2 ? *Color::FromHex("#C03060") : *Color::FromHex("#3060C0");
+            list.Add(blinking);
+        } else if (const auto* image = std::get_if<DrawImage>(&c); image && image->resource == "Images/Needle" && ++images == 5) {
+            DrawImage turning = *image;
+            turning.rotation = float(frame * 3);
+            list.Add(turning);
+        } else {
+            std::visit([&](const auto& command) { list.Add(command); }, c);
+        }
+    }
+    return list;
+}
+
+// Median milliseconds to present frames(i) for 300 frames, after 20 to warm the caches.
+template <class Frames>
+double MedianPresentMs(HeadlessTarget& target, Frames frames) {
+    for (int i = 0; i < 20; ++i) target.Present(frames(i));
     std::vector<double> ms;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 20; i < 320; ++i) {
+        const DrawList list = frames(i);
         auto start = std::chrono::steady_clock::now();
-        target.Present(screen);
+        target.Present(list);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+double RenderFrameMs() {
+    HeadlessTarget target;
+    target.SetAlwaysRedraw(true);
+    DrawList screen = BenchScreen();
+    const double ms = MedianPresentMs(target, [&](int) -> const DrawList& { return screen; });
     const auto& stats = target.GetRenderer().LastFrame();
     std::printf("frame: %d quads, %d images, %d glyphs, %d lines\n", stats.quads, stats.images, stats.glyphs, stats.lines);
-    return ms[ms.size() / 2];
+    return ms;
+}
+
+double RenderChangedFrameMs() {
+    HeadlessTarget target;
+    DrawList screen = BenchScreen();
+    const double ms = MedianPresentMs(target, [&](int i) { return AnimatedScreen(screen, i); });
+    std::printf("changed frame: %lld of %d pixels painted\n", target.GetRenderer().LastFrame().paintedPixels,
+                target.Width() * target.Height());
+    return ms;
 }
 
 // CPU percent of one core over `seconds` of the paced loop; negative when no window opens.
@@ -175,6 +216,7 @@ int main(int argc, char** argv) {
 
     if (!Font::Default().IsLoaded()) std::printf("warning: font missing, glyphs are not drawn\n");
     const double frameMs = RenderFrameMs();
+    const double changedMs = RenderChangedFrameMs();
 
     std::vector<std::string> idleLines;
     std::string reason;
@@ -200,6 +242,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("render_frame_ms %.3f ms\n", frameMs);
+    std::printf("render_changed_frame_ms %.3f ms\n", changedMs);
     if (idleLines.empty()) {
         std::printf("idle window not measured: %s\n", reason.c_str());
         std::printf("idle_cpu_percent unavailable %%\n");

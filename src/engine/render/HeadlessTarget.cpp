@@ -31,9 +31,14 @@ HeadlessTarget::~HeadlessTarget() {
 
 void HeadlessTarget::Present(const DrawList& list) {
     if (!_sdlRenderer) return;
-    _renderer->Render(list);
+    // The surface keeps the frame: only what changed is painted again.
     // Draw calls are batched; flushing puts them into the surface.
-    SDL_RenderFlush(_sdlRenderer);
+    if (_alwaysRedraw) {
+        _renderer->Render(list);
+        SDL_RenderFlush(_sdlRenderer);
+    } else if (_renderer->RenderChanges(list)) {
+        SDL_RenderFlush(_sdlRenderer);
+    }
     _drawn = true;
 }
 

@@ -26,7 +26,10 @@ public:
     int Height() const { return _height; }
 
     Renderer& GetRenderer() override { return *_renderer; }
+    // Paints what changed since the frame last presented.
     void Present(const DrawList& list) override;
+    // Paints every frame whole (for measuring the cost of a full frame).
+    void SetAlwaysRedraw(bool value) { _alwaysRedraw = value; }
     PixelImage Capture() override;
     CanvasMapping PointerMapping() const override;
 
@@ -37,6 +40,7 @@ private:
     SDL_Renderer* _sdlRenderer = nullptr;
     std::unique_ptr<Renderer> _renderer;
     bool _drawn = false;
+    bool _alwaysRedraw = false;
 };
 
 }  // namespace Vell::Engine

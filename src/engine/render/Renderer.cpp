@@ -51,10 +51,18 @@ bool Sane(const PopClip&) { return true; }
 
 int Px(float v) { return int(std::lround(v)); }
 
+// Pictures larger than this on a side are not copied at their output size.
+constexpr int kMaxScaledSide = 4096;
+
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, Vector2 canvasSize, Font* font)
-    : _renderer(renderer), _canvasSize(canvasSize), _font(font ? font : &Font::Default()) {}
+    : _renderer(renderer), _canvasSize(canvasSize), _font(font ? font : &Font::Default()), _scaled(renderer) {
+    // A graphics card stretches pictures for free; copies help software only.
+    SDL_RendererInfo info{};
+    _copyScaled = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Renderer::~Renderer() { DropCaches(); }
 
@@ -65,10 +73,8 @@ void Renderer::DropCaches() {
     for (auto& [key, glyph] : _glyphs)
         if (glyph.texture) SDL_DestroyTexture(glyph.texture);
     _glyphs.clear();
-    for (auto& [key, scaled] : _scaledImages)
-        if (scaled.texture) SDL_DestroyTexture(scaled.texture);
-    _scaledImages.clear();
-    _scaledSeen.clear();
+    _scaled.Clear();
+    _haveFrame = false;  // what was drawn from the old textures is drawn again
 }
 
 CanvasMapping Renderer::Mapping() const {
@@ -78,113 +84,259 @@ CanvasMapping Renderer::Mapping() const {
 }
 
 void Renderer::Render(const DrawList& list) {
-    _stats = {};
-    _mapping = Mapping();
-    _clips.clear();
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_Color bar = ToSdl(_barColor);
-    SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, bar.a);
-    SDL_RenderClear(_renderer);
-    if (_mapping.scale <= 0) return;
+    Plan(list);
+    PaintWhole(list);
+    Remember(list);
+}
 
+void Renderer::PaintWhole(const DrawList& list) {
+    _stats.paintedPixels = _output.Area();
+    _paintedAreas.assign(1, _output);
+    Paint(list, _output);
+}
+
+bool Renderer::RenderChanges(const DrawList& list) {
+    const bool sameOutput = _haveFrame && Mapping() == _frameMapping && _barColor == _frameBar &&
+                            _backgroundColor == _frameBackground;
+    if (!sameOutput) {
+        Render(list);
+        return true;
+    }
+    Plan(list);
+    if (_output != _frameOutput) {
+        PaintWhole(list);
+        Remember(list);
+        return true;
+    }
+    const Damage damage = FindDamage(_frame, _frameItems, list, _items, _output);
+    if (damage.whole) {
+        PaintWhole(list);
+    } else {
+        for (const PixelRect& area : damage.rects) Paint(list, area);
+        _stats.paintedPixels = damage.Area();
+        _paintedAreas = damage.rects;
+    }
+    Remember(list);
+    return damage.whole || !damage.rects.empty();
+}
+
+void Renderer::Remember(const DrawList& list) {
+    _frame = list;
+    _frameItems.swap(_items);
+    _frameMapping = _mapping;
+    _frameOutput = _output;
+    _frameBar = _barColor;
+    _frameBackground = _backgroundColor;
+    _haveFrame = true;
+}
+
+void Renderer::Plan(const DrawList& list) {
+    _scaled.BeginFrame();
+    _stats = {};
+    _items.clear();
+    _mapping = Mapping();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(_renderer, &outW, &outH);
-    _outputArea = double(outW) * double(outH);
-    Rect canvas = _mapping.CanvasPixels();
-    ClipState base;
-    base.x = std::max(0, Px(canvas.x));
-    base.y = std::max(0, Px(canvas.y));
-    base.w = std::min(outW, Px(canvas.x + canvas.width)) - base.x;
-    base.h = std::min(outH, Px(canvas.y + canvas.height)) - base.y;
-    _clips.push_back(base);
-
-    SDL_Color background = ToSdl(_backgroundColor);
-    SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
-    SDL_Rect baseRect{base.x, base.y, base.w, base.h};
-    SDL_RenderFillRect(_renderer, &baseRect);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    ApplyClip();
-
-    for (const DrawCommand& command : list.Commands()) {
-        const ClipState& clip = _clips.back();
-        bool clippedAway = clip.w <= 0 || clip.h <= 0;
+    _output = {0, 0, std::max(0, outW), std::max(0, outH)};
+    _outputArea = double(_output.Area());
+    _canvasArea = {};
+    if (_mapping.scale <= 0) return;
+    const Rect canvas = _mapping.CanvasPixels();
+    _canvasArea = PixelRect{Px(canvas.x), Px(canvas.y), Px(canvas.x + canvas.width) - Px(canvas.x),
+                            Px(canvas.y + canvas.height) - Px(canvas.y)}
+                      .Intersect(_output);
+    _clips.assign(1, _canvasArea);
+    int ignoredPops = 0;
+    const auto& commands = list.Commands();
+    for (size_t index = 0; index < commands.size(); ++index) {
+        const DrawCommand& command = commands[index];
+        const PixelRect clip = _clips.back();
         std::visit(
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
                 if (!Sane(c)) {
                     // A clip that cannot be placed hides what it encloses.
-                    if constexpr (std::is_same_v<T, PushClip>) _clips.push_back({0, 0, 0, 0});
+                    if constexpr (std::is_same_v<T, PushClip>) _clips.push_back({});
                     ++_stats.skipped;
                     if (!_reportedInsane) {
                         Log::Warning("Renderer: skipped a draw command with non-finite or out-of-range values");
                         _reportedInsane = true;
                     }
                 } else if constexpr (std::is_same_v<T, PushClip>) {
-                    PushClipRect(c.rect);
+                    const Rect px = _mapping.ToPixels(c.rect);
+                    const PixelRect rect{Px(px.x), Px(px.y), Px(px.x + px.width) - Px(px.x), Px(px.y + px.height) - Px(px.y)};
+                    _clips.push_back(clip.Intersect(rect));
                 } else if constexpr (std::is_same_v<T, PopClip>) {
-                    PopClipRect();
-                } else if (clippedAway) {
+                    if (_clips.size() > 1) {
+                        _clips.pop_back();
+                    } else {
+                        ++ignoredPops;
+                    }
+                } else if (clip.Empty()) {
                     ++_stats.skipped;
-                } else if constexpr (std::is_same_v<T, DrawQuad>) {
-                    DrawQuadCommand(c);
-                } else if constexpr (std::is_same_v<T, DrawImage>) {
-                    DrawImageCommand(c);
-                } else if constexpr (std::is_same_v<T, DrawGlyph>) {
-                    DrawGlyphCommand(c);
-                } else if constexpr (std::is_same_v<T, DrawLine>) {
-                    DrawLineCommand(c);
+                } else {
+                    PaintItem item;
+                    item.command = index;
+                    item.clip = clip;
+                    item.bounds = Bounds(command, item.clipSensitive).Intersect(clip);
+                    if (item.bounds.Empty()) return;
+                    if constexpr (std::is_same_v<T, DrawQuad>) ++_stats.quads;
+                    if constexpr (std::is_same_v<T, DrawImage>) ++_stats.images;
+                    if constexpr (std::is_same_v<T, DrawGlyph>) ++_stats.glyphs;
+                    if constexpr (std::is_same_v<T, DrawLine>) ++_stats.lines;
+                    item.key = CommandKey(command, clip);
+                    _items.push_back(item);
                 }
             },
             command);
     }
-    if (_clips.size() > 1 || _ignoredPops > 0) {
-        if (!_reportedUnbalanced) {
-            Log::Warning("Renderer: unbalanced clip push/pop in a frame's draw list (closed at the end)");
-            _reportedUnbalanced = true;
-        }
+    if ((_clips.size() > 1 || ignoredPops > 0) && !_reportedUnbalanced) {
+        Log::Warning("Renderer: unbalanced clip push/pop in a frame's draw list (closed at the end)");
+        _reportedUnbalanced = true;
     }
-    _ignoredPops = 0;
     _clips.clear();
-    SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
-// --- clipping ---
-
-void Renderer::PushClipRect(const Rect& rect) {
-    Rect px = _mapping.ToPixels(rect);
-    const ClipState& top = _clips.back();
-    int x0 = std::max(top.x, Px(px.x));
-    int y0 = std::max(top.y, Px(px.y));
-    int x1 = std::min(top.x + top.w, Px(px.x + px.width));
-    int y1 = std::min(top.y + top.h, Px(px.y + px.height));
-    _clips.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
-    ApplyClip();
-}
-
-void Renderer::PopClipRect() {
-    if (_clips.size() <= 1) {
-        ++_ignoredPops;
-        return;
+void Renderer::Paint(const DrawList& list, const PixelRect& area) {
+    SetClip(area);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    const SDL_Color bar = ToSdl(_barColor);
+    SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, bar.a);
+    const SDL_Rect barRect{area.x, area.y, area.w, area.h};
+    SDL_RenderFillRect(_renderer, &barRect);
+    const PixelRect canvas = _canvasArea.Intersect(area);
+    if (!canvas.Empty()) {
+        const SDL_Color background = ToSdl(_backgroundColor);
+        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
+        const SDL_Rect canvasRect{canvas.x, canvas.y, canvas.w, canvas.h};
+        SDL_RenderFillRect(_renderer, &canvasRect);
     }
-    _clips.pop_back();
-    ApplyClip();
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const auto& commands = list.Commands();
+    for (const PaintItem& item : _items) {
+        if (!item.bounds.Intersects(area)) continue;
+        const PixelRect clip = item.clip.Intersect(area);
+        if (clip != _activeClip) SetClip(clip);
+        std::visit(
+            [&](const auto& c) {
+                using T = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<T, DrawQuad>) DrawQuadCommand(c);
+                if constexpr (std::is_same_v<T, DrawImage>) DrawImageCommand(c);
+                if constexpr (std::is_same_v<T, DrawGlyph>) DrawGlyphCommand(c);
+                if constexpr (std::is_same_v<T, DrawLine>) DrawLineCommand(c);
+            },
+            commands[item.command]);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _activeClip = {};
 }
 
-void Renderer::ApplyClip() {
-    const ClipState& c = _clips.back();
-    // An empty clip draws nothing: commands are skipped rather than trusting
-    // a zero-sized SDL clip rectangle.
-    if (c.w <= 0 || c.h <= 0) return;
-    SDL_Rect r{c.x, c.y, c.w, c.h};
+void Renderer::SetClip(const PixelRect& clip) {
+    _activeClip = clip;
+    const SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
     SDL_RenderSetClipRect(_renderer, &r);
+}
+
+// --- where commands draw ---
+
+PixelRect Renderer::Bounds(const DrawCommand& command, bool& clipSensitive) {
+    clipSensitive = false;
+    return std::visit(
+        [&](const auto& c) -> PixelRect {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, DrawQuad>) return QuadBounds(c);
+            if constexpr (std::is_same_v<T, DrawImage>) return ImageBounds(c, clipSensitive);
+            if constexpr (std::is_same_v<T, DrawGlyph>) return GlyphBounds(c);
+            if constexpr (std::is_same_v<T, DrawLine>) return LineBounds(c);
+            return {};
+        },
+        command);
+}
+
+namespace {
+// Whole pixels round a rectangle of fractional pixels, with a margin for
+// the rasteriser's rounding.
+PixelRect Around(float x0, float y0, float x1, float y1, int margin) {
+    const int left = int(std::floor(x0)) - margin, top = int(std::floor(y0)) - margin;
+    return {left, top, int(std::ceil(x1)) + margin - left, int(std::ceil(y1)) + margin - top};
+}
+// The box round a rectangle turned about centre.
+PixelRect AroundTurned(const Rect& px, Vector2 centre, float degrees) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (Vector2 p : {Vector2{px.x, px.y}, Vector2{px.x + px.width, px.y}, Vector2{px.x + px.width, px.y + px.height},
+                      Vector2{px.x, px.y + px.height}}) {
+        const Vector2 q = Rotate(p, centre, degrees);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    return Around(x0, y0, x1, y1, 2);
+}
+}  // namespace
+
+PixelRect Renderer::QuadBounds(const DrawQuad& quad) {
+    if (quad.rect.width <= 0 || quad.rect.height <= 0 || quad.color.a <= 0) return {};
+    const Rect px = _mapping.ToPixels(quad.rect);
+    if (quad.rotation == 0) {
+        const int x0 = Px(px.x), y0 = Px(px.y);
+        return {x0, y0, std::max(1, Px(px.x + px.width) - x0), std::max(1, Px(px.y + px.height) - y0)};
+    }
+    return AroundTurned(px, {px.x + quad.pivot.x * px.width, px.y + quad.pivot.y * px.height}, quad.rotation);
+}
+
+PixelRect Renderer::ImageBounds(const DrawImage& image, bool& clipSensitive) {
+    if (image.rect.width <= 0 || image.rect.height <= 0 || image.tint.a <= 0) return {};
+    SDL_Texture* texture = ImageTexture(image.resource);
+    if (!texture) return {};
+    const Rect px = _mapping.ToPixels(image.rect);
+    if (image.rotation != 0) {
+        if (double(px.width) * double(px.height) > 16 * _outputArea) {
+            // Turned pictures are drawn whole (in software: a turned copy of
+            // their full size); one many times the screen is not worth it.
+            ++_stats.skipped;
+            return {};
+        }
+        clipSensitive = true;
+        return AroundTurned(px, {px.x + image.pivot.x * px.width, px.y + image.pivot.y * px.height}, image.rotation);
+    }
+    // Drawn from a copy of its own size (exact), or stretched while drawn.
+    const int left = Px(px.x), top = Px(px.y);
+    const int width = Px(px.x + px.width) - left, height = Px(px.y + px.height) - top;
+    int textureWidth = 0, textureHeight = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    if (width != textureWidth || height != textureHeight) {
+        // Decided here, before painting, so that a picture changing from
+        // stretched to copied counts as a change.
+        clipSensitive = !_copyScaled || width > kMaxScaledSide || height > kMaxScaledSide ||
+                        !_scaled.Get(image.resource, width, height);
+    }
+    return Around(px.x, px.y, px.x + px.width, px.y + px.height, 1);
+}
+
+PixelRect Renderer::GlyphBounds(const DrawGlyph& glyph) {
+    if (glyph.color.a <= 0) return {};
+    const int pixelSize = Px(glyph.pixelSize * _mapping.scale);
+    if (pixelSize < 1 || pixelSize > kMaxGlyphPixels) return {};
+    int w = 0, h = 0, bx = 0, by = 0;
+    if (!GlyphTexture(glyph.codepoint, pixelSize, &w, &h, &bx, &by)) return {};
+    const Vector2 pen = _mapping.ToPixels(glyph.baseline);
+    const int left = Px(pen.x) + bx, top = Px(pen.y) - by;
+    if (glyph.style == FontStyle::Regular) return {left, top, w, h};
+    const float topShift = ItalicShear * float(by), bottomShift = ItalicShear * float(by - h);
+    return Around(float(left) + std::min({0.0f, topShift, bottomShift}), float(top),
+                  float(left + w) + std::max({0.0f, topShift, bottomShift}), float(top + h), 2);
+}
+
+PixelRect Renderer::LineBounds(const DrawLine& line) {
+    if (line.color.a <= 0 || line.thickness <= 0) return {};
+    const Vector2 a = _mapping.ToPixels(line.from), b = _mapping.ToPixels(line.to);
+    const float half = std::max(1.0f, line.thickness * _mapping.scale) / 2;
+    return Around(std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::max(a.x, b.x) + half,
+                  std::max(a.y, b.y) + half, 2);
 }
 
 // --- quads and lines ---
 
 void Renderer::DrawQuadCommand(const DrawQuad& quad) {
     if (quad.rect.width <= 0 || quad.rect.height <= 0 || quad.color.a <= 0) return;
-    ++_stats.quads;
     SDL_Color color = ToSdl(quad.color);
     const Rect px = _mapping.ToPixels(quad.rect);
     const float radius = std::min({quad.cornerRadius * _mapping.scale, px.width / 2, px.height / 2});
@@ -204,7 +356,7 @@ void Renderer::DrawQuadCommand(const DrawQuad& quad) {
             // Rounded: one row per pixel in the top and bottom bands, inset by the arc.
             // Only rows inside the current clip are made (a huge rectangle
             // costs no more than the screen).
-            const ClipState& clip = _clips.back();
+            const PixelRect& clip = _activeClip;
             auto inset = [r](int row) {
                 const float dy = float(r) - (float(row) + 0.5f);
                 return Px(float(r) - std::sqrt(std::max(0.0f, float(r) * float(r) - dy * dy)));
@@ -269,7 +421,6 @@ void Renderer::DrawLineCommand(const DrawLine& line) {
     const Vector2 b = _mapping.ToPixels(line.to);
     const float thickness = std::max(1.0f, line.thickness * _mapping.scale);
     SDL_Color color = ToSdl(line.color);
-    ++_stats.lines;
     if (a.y == b.y || a.x == b.x) {
         // Underlines and rules: whole pixels, at least one thick.
         int t = std::max(1, Px(thickness));
@@ -320,56 +471,12 @@ SDL_Texture* Renderer::ImageTexture(const std::string& resource) {
     return texture;
 }
 
-SDL_Texture* Renderer::ScaledImageTexture(const std::string& resource, int width, int height) {
-    const std::string key = resource + "@" + std::to_string(width) + "x" + std::to_string(height);
-    if (auto it = _scaledImages.find(key); it != _scaledImages.end()) return it->second.texture;
-    if (_scaledSeen.size() > 4 * kMaxScaledImages) _scaledSeen.clear();
-    if (++_scaledSeen[key] < 2) return nullptr;
-    if (_scaledImages.size() >= kMaxScaledImages) {  // a resized window leaves old sizes behind
-        for (auto& [old, scaled] : _scaledImages)
-            if (scaled.texture) SDL_DestroyTexture(scaled.texture);
-        _scaledImages.clear();
-    }
-    ScaledImage scaled;
-    auto path = Resources::Find(resource, {".png"});
-    SDL_Surface* loaded = path ? IMG_Load(path->string().c_str()) : nullptr;
-    SDL_Surface* source = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_Surface* target = source ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    if (target && SDL_SoftStretchLinear(source, nullptr, target, nullptr) == 0) {
-        scaled.opaque = true;
-        SDL_LockSurface(target);
-        for (int y = 0; y < target->h && scaled.opaque; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) + y * target->pitch);
-            for (int x = 0; x < target->w; ++x) {
-                if ((row[x] >> 24) != 0xFF) {
-                    scaled.opaque = false;
-                    break;
-                }
-            }
-        }
-        SDL_UnlockSurface(target);
-        scaled.texture = SDL_CreateTextureFromSurface(_renderer, target);
-        if (scaled.texture) SDL_SetTextureBlendMode(scaled.texture, SDL_BLENDMODE_BLEND);
-    }
-    if (target) SDL_FreeSurface(target);
-    if (source) SDL_FreeSurface(source);
-    if (loaded) SDL_FreeSurface(loaded);
-    _scaledImages.emplace(key, scaled);  // a failure is kept too: the picture is drawn scaled each frame instead
-    return scaled.texture;
-}
-
 void Renderer::DrawImageCommand(const DrawImage& image) {
     if (image.rect.width <= 0 || image.rect.height <= 0 || image.tint.a <= 0) return;
     SDL_Texture* texture = ImageTexture(image.resource);
     if (!texture) return;
     const Rect px = _mapping.ToPixels(image.rect);
-    if (image.rotation != 0 && double(px.width) * double(px.height) > 16 * _outputArea) {
-        // Turned pictures are drawn whole (in software: a turned copy of
-        // their full size); one many times the screen is not worth it.
-        ++_stats.skipped;
-        return;
-    }
-    ++_stats.images;
+    if (image.rotation != 0 && double(px.width) * double(px.height) > 16 * _outputArea) return;
     SDL_Color tint = ToSdl(image.tint);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
@@ -380,16 +487,24 @@ void Renderer::DrawImageCommand(const DrawImage& image) {
         const int width = int(std::lround(px.x + px.width)) - left, height = int(std::lround(px.y + px.height)) - top;
         int textureWidth = 0, textureHeight = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
-        if (width > 0 && height > 0 && width <= 4096 && height <= 4096 &&
+        if (width > 0 && height > 0 && width <= kMaxScaledSide && height <= kMaxScaledSide &&
             (width != textureWidth || height != textureHeight)) {
-            const std::string key = image.resource + "@" + std::to_string(width) + "x" + std::to_string(height);
-            if (SDL_Texture* scaled = ScaledImageTexture(image.resource, width, height)) {
-                const bool opaque = _scaledImages[key].opaque && tint.a == 255;
-                SDL_SetTextureBlendMode(scaled, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_SetTextureColorMod(scaled, tint.r, tint.g, tint.b);
-                SDL_SetTextureAlphaMod(scaled, tint.a);
-                SDL_Rect target{left, top, width, height};
-                SDL_RenderCopy(_renderer, scaled, nullptr, &target);
+            if (const ScaledPictureCache::Copy* copy = _scaled.Find(image.resource, width, height)) {
+                const bool opaque = copy->opaque && tint.a == 255;
+                SDL_SetTextureBlendMode(copy->texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(copy->texture, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(copy->texture, tint.a);
+                if (copy->ink.empty()) {
+                    const SDL_Rect target{left, top, width, height};
+                    SDL_RenderCopy(_renderer, copy->texture, nullptr, &target);
+                    return;
+                }
+                for (const PixelRect& ink : copy->ink) {
+                    if (ink.Empty()) continue;
+                    const SDL_Rect source{ink.x, ink.y, ink.w, ink.h}, target{left + ink.x, top + ink.y, ink.w, ink.h};
+                    if (PixelRect{target.x, target.y, target.w, target.h}.Intersects(_activeClip))
+                        SDL_RenderCopy(_renderer, copy->texture, &source, &target);
+                }
                 return;
             }
         }
@@ -447,7 +562,6 @@ void Renderer::DrawGlyphCommand(const DrawGlyph& glyph) {
     int w = 0, h = 0, bx = 0, by = 0;
     SDL_Texture* texture = GlyphTexture(glyph.codepoint, pixelSize, &w, &h, &bx, &by);
     if (!texture) return;
-    ++_stats.glyphs;
     // The pen sits on whole pixels, so every glyph keeps its hinted crispness.
     const Vector2 pen = _mapping.ToPixels(glyph.baseline);
     const int penX = Px(pen.x), penY = Px(pen.y);

@@ -15,6 +15,8 @@
 #include "engine/core/Types.h"
 #include "engine/render/CanvasMapping.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameDamage.h"
+#include "engine/render/ScaledPictureCache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -40,6 +42,13 @@ public:
     // the canvas. Unbalanced PopClip commands are ignored; clips still open
     // at the end are closed.
     void Render(const DrawList& list);
+    // The same picture, for an output that still holds the frame this
+    // renderer drew last: only the pixels whose commands changed are
+    // painted again. False when nothing changed (nothing was painted).
+    bool RenderChanges(const DrawList& list);
+
+    // The output pixels painted by the last Render or RenderChanges.
+    const std::vector<PixelRect>& PaintedAreas() const { return _paintedAreas; }
 
     // The mapping for the output's current size in pixels.
     CanvasMapping Mapping() const;
@@ -56,24 +65,31 @@ public:
 
     struct FrameStats {
         int quads = 0, images = 0, glyphs = 0, lines = 0, skipped = 0;
+        long long paintedPixels = 0;  // output pixels painted again for the frame
     };
     const FrameStats& LastFrame() const { return _stats; }
 
 private:
-    struct ClipState {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
+    // Works out the frame's items (what each command draws, where, under
+    // which clip) into _items, and the frame's counts.
+    void Plan(const DrawList& list);
+    PixelRect Bounds(const DrawCommand& command, bool& clipSensitive);
+    PixelRect QuadBounds(const DrawQuad& quad);
+    PixelRect ImageBounds(const DrawImage& image, bool& clipSensitive);
+    PixelRect GlyphBounds(const DrawGlyph& glyph);
+    PixelRect LineBounds(const DrawLine& line);
+    // Paints the planned items of list over area, from the bar and
+    // background colours up.
+    void Paint(const DrawList& list, const PixelRect& area);
+    void PaintWhole(const DrawList& list);
+    // Keeps the frame just painted for the next RenderChanges.
+    void Remember(const DrawList& list);
     void DrawQuadCommand(const DrawQuad& quad);
     void DrawImageCommand(const DrawImage& image);
     void DrawGlyphCommand(const DrawGlyph& glyph);
     void DrawLineCommand(const DrawLine& line);
-    void PushClipRect(const Rect& rect);
-    void PopClipRect();
-    void ApplyClip();
+    void SetClip(const PixelRect& clip);
     SDL_Texture* ImageTexture(const std::string& resource);
-    // The picture scaled once to an output size in whole pixels (upright
-    // pictures are drawn from this copy, so a frame costs a plain copy).
-    SDL_Texture* ScaledImageTexture(const std::string& resource, int width, int height);
     SDL_Texture* GlyphTexture(char32_t codepoint, int pixelSize, int* width, int* height, int* bearingX,
                               int* bearingY);
 
@@ -84,8 +100,19 @@ private:
     Color _backgroundColor = Color::Black();
     CanvasMapping _mapping;
     double _outputArea = 0;
-    std::vector<ClipState> _clips;
-    int _ignoredPops = 0;
+    PixelRect _output;
+    PixelRect _canvasArea;
+    PixelRect _activeClip;
+    std::vector<PixelRect> _clips;
+    std::vector<PaintItem> _items;
+    std::vector<PixelRect> _paintedAreas;
+    // The frame last painted, while the output holds it.
+    bool _haveFrame = false;
+    DrawList _frame;
+    std::vector<PaintItem> _frameItems;
+    CanvasMapping _frameMapping;
+    PixelRect _frameOutput;
+    Color _frameBar, _frameBackground;
     bool _reportedUnbalanced = false;
     bool _reportedInsane = false;
     FrameStats _stats;
@@ -95,15 +122,10 @@ private:
         int width = 0, height = 0, bearingX = 0, bearingY = 0;
     };
     std::unordered_map<std::string, SDL_Texture*> _images;  // null: missing (reported once)
-    struct ScaledImage {
-        SDL_Texture* texture = nullptr;
-        bool opaque = false;  // every pixel opaque: drawn without blending at full alpha
-    };
-    std::unordered_map<std::string, ScaledImage> _scaledImages;  // "resource@WxH"
-    // Sizes asked for once: a copy is made only for a size asked for again,
-    // so pictures whose size changes every frame (pulsing rings) make none.
-    std::unordered_map<std::string, int> _scaledSeen;
-    static constexpr size_t kMaxScaledImages = 96;
+    // Upright pictures drawn at another size than their own are drawn from
+    // copies at that size (software renderers only).
+    ScaledPictureCache _scaled;
+    bool _copyScaled = false;
     std::unordered_map<uint64_t, GlyphEntry> _glyphs;
     std::vector<SDL_Rect> _scratchRects;
 };

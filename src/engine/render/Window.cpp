@@ -97,6 +97,9 @@ bool Window::Open(const WindowOptions& options) {
               ", renderer " + (info.name ? info.name : "?"));
     SDL_SetWindowMinimumSize(_window, 150, 267);
     _renderer = std::make_unique<Renderer>(_sdlRenderer);
+    // The software renderer draws into the window's own framebuffer, which
+    // keeps the last frame: only what changed needs painting again.
+    _keepsFrame = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StartTextInput();
     _dirty = true;
     _hasShown = false;
@@ -155,16 +158,39 @@ void Window::PollEvents(std::vector<InputEvent>& events) {
 
 void Window::Present(const DrawList& list) {
     if (!_sdlRenderer) return;
-    if (!_dirty && !_alwaysRedraw && _hasShown && list == _shown) {
+    const bool redrawAll = _dirty || _alwaysRedraw || !_hasShown;
+    if (!redrawAll && _keepsFrame) {
+        if (!_renderer->RenderChanges(list)) {
+            ++_framesSkipped;
+            return;
+        }
+    } else if (!redrawAll && list == _shown) {
         ++_framesSkipped;
         return;
+    } else {
+        _renderer->Render(list);
     }
-    _renderer->Render(list);
-    SDL_RenderPresent(_sdlRenderer);
+    if (!redrawAll && _keepsFrame) {
+        ShowPaintedAreas();
+    } else {
+        SDL_RenderPresent(_sdlRenderer);
+    }
     _shown = list;
     _hasShown = true;
     _dirty = false;
     ++_framesDrawn;
+}
+
+// The software renderer's present sends the whole framebuffer to the
+// display; sending only the areas just painted costs far less.
+void Window::ShowPaintedAreas() {
+    const std::vector<PixelRect>& areas = _renderer->PaintedAreas();
+    std::vector<SDL_Rect>& rects = _scratchRects;
+    rects.clear();
+    for (const PixelRect& area : areas) rects.push_back({area.x, area.y, area.w, area.h});
+    SDL_RenderFlush(_sdlRenderer);
+    if (rects.empty() || SDL_UpdateWindowSurfaceRects(_window, rects.data(), int(rects.size())) != 0)
+        SDL_RenderPresent(_sdlRenderer);
 }
 
 PixelImage Window::Capture() {

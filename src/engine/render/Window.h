@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/core/InputEvent.h"
 
+struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Renderer;
 
@@ -45,7 +46,8 @@ public:
 
     // Renders and shows the frame. An unchanged frame is not drawn again
     // unless the window was resized, exposed or its renderer reset, so an
-    // idle window costs next to nothing.
+    // idle window costs next to nothing; with the software renderer only
+    // the parts that changed are painted again.
     void Present(const DrawList& list) override;
     // Draws every frame, changed or not (for measuring the cost of a redraw).
     void SetAlwaysRedraw(bool value) { _alwaysRedraw = value; }
@@ -61,6 +63,8 @@ public:
     long FramesSkipped() const { return _framesSkipped; }
 
 private:
+    void ShowPaintedAreas();
+
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
     std::unique_ptr<Renderer> _renderer;
@@ -69,6 +73,8 @@ private:
     bool _hasShown = false;
     bool _dirty = true;
     bool _alwaysRedraw = false;
+    bool _keepsFrame = false;  // the output still holds the frame last drawn
+    std::vector<SDL_Rect> _scratchRects;
     long _framesDrawn = 0;
     long _framesSkipped = 0;
 };

@@ -96,8 +96,8 @@ TEST_F(RendererTest, ImagesAreTintedFadedAndRotated) {
 }
 
 TEST_F(RendererTest, PicturesDrawnAgainAtTheSameSizeLookTheSame) {
-    // From the second frame on, an upright picture is copied from a copy
-    // scaled once to its size; tint, fade and transparency must survive that.
+    // An upright picture is copied from a copy scaled once to its size;
+    // tint, fade and transparency must survive that.
     DrawList list;
     list.Add(DrawQuad{{0, 0, 750, 1334}, Hex("#000000")});
     list.Add(DrawImage{"Images/Badge", {0, 0, 128, 128}, Color::White()});
