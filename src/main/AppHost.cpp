@@ -200,7 +200,15 @@ void AppHost::SelectChallengeOfScene(const std::string& scene) {
     }
 }
 
-void AppHost::StepFixedFrame() { _world->Step(kFixedFrameTime); }
+void AppHost::StepFixedFrame() {
+    // Headless frames run as fast as they can, far ahead of the wall clock;
+    // the recogniser's thread works in real time, so each frame waits for
+    // what was asked of it to be done.
+    if (_options.headless) {
+        if (auto* speech = Controllers::SpeechController::Instance()) speech->WaitForEngine();
+    }
+    _world->Step(kFixedFrameTime);
+}
 
 int AppHost::Run() {
     std::string error;

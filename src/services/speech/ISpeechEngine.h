@@ -26,7 +26,9 @@ public:
     virtual void StopListening() = 0;
     // True when the reports of a stopped period arrive after StopListening
     // returns; the engine then posts ReportsDeliveredMessage to the service's
-    // object once the last of them has been posted.
+    // object once the last of them has been posted, with the number of the
+    // stop it concludes (the engine's StopListening calls counted from 1),
+    // so that a late notice of an earlier stop is not taken for the latest.
     virtual bool ReportsAfterStop() const { return false; }
     static constexpr const char* ReportsDeliveredMessage = "ReceivedReportsDelivered";
     virtual void ResetDialogues() = 0;
@@ -37,6 +39,11 @@ public:
     // Engines that cannot take them log it; SayRecording returns false then.
     virtual void Say(const std::string& text) = 0;
     virtual bool SayRecording(const std::string& path) = 0;
+    // Blocks until the engine has carried out every call made so far and
+    // posted their reports. Runs whose frames do not follow the wall clock
+    // (scripted headless runs) call it each frame, so that a recogniser
+    // working in real time keeps up with game time.
+    virtual void WaitUntilIdle() {}
 };
 
 }  // namespace Vell::Controllers

@@ -60,7 +60,7 @@ void SpeechController::Awake() {
     if (!gInstance) gInstance = this;
     RegisterMessage("ReceivedCorrectWordIndex", [this](const std::string& text) { ReceivedCorrectWordIndex(text); });
     RegisterMessage("ReceivedInCorrectWordIndex", [this](const std::string& text) { ReceivedInCorrectWordIndex(text); });
-    RegisterMessage(ISpeechEngine::ReportsDeliveredMessage, [this](const std::string&) { ReceivedReportsDelivered(); });
+    RegisterMessage(ISpeechEngine::ReportsDeliveredMessage, [this](const std::string& stop) { ReceivedReportsDelivered(stop); });
     RegisterMessage("ReceivedRealtimeSpeechResult",
                     [this](const std::string& text) { ReceivedRealtimeSpeechResult(text); });
     _bus = _services.bus ? _services.bus : Events::EventController::Instance();
@@ -89,6 +89,7 @@ void SpeechController::OnDestroy() {
 }
 
 bool SpeechController::CreateEngine() {
+    _stopsRequested = 0;
     if (_services.engineFactory) {
         _speechEngine = _services.engineFactory();
     } else if (_kind == SpeechEngineKind::DesktopTest) {
@@ -147,10 +148,18 @@ void SpeechController::OnStartListening(Events::StartListeningEvent& e) {
 void SpeechController::OnStopListening(Events::StopListeningEvent& e) {
     if (!_speechEngine) return;
     _speechEngine->StopListening();
+    ++_stopsRequested;
     if (_speechEngine->ReportsAfterStop()) e.SetReportsFollow(true);
 }
 
-void SpeechController::ReceivedReportsDelivered() {
+void SpeechController::ReceivedReportsDelivered(const std::string& stop) {
+    if (stop != std::to_string(_stopsRequested)) {
+        // A stop before the latest one (listening stopped while the engine was
+        // still starting): the reports awaited are still to come.
+        Log::Info("SpeechController: reports of stop " + stop + " delivered; waiting for those of stop " +
+                  std::to_string(_stopsRequested));
+        return;
+    }
     if (_bus) _bus->Publish(Events::SpeechReportsDeliveredEvent());
 }
 
@@ -173,6 +182,10 @@ bool SpeechController::Say(const std::string& text) {
     }
     _speechEngine->Say(text);
     return true;
+}
+
+void SpeechController::WaitForEngine() {
+    if (_speechEngine) _speechEngine->WaitUntilIdle();
 }
 
 bool SpeechController::SayWav(const std::string& path) {

@@ -85,8 +85,9 @@ public:
     void ReceivedCorrectWordIndex(const std::string& wordIndex);
     void ReceivedInCorrectWordIndex(const std::string& wordIndex);
     void ReceivedRealtimeSpeechResult(const std::string& result);
-    // The engine's notice that a stopped period's reports were all posted.
-    void ReceivedReportsDelivered();
+    // The engine's notice that the reports of stop number `stop` are all in;
+    // only the notice of the latest stop is passed on.
+    void ReceivedReportsDelivered(const std::string& stop);
 
     void OnInitialiseSpeechEngine(Events::InitialiseSpeechEngineEvent& e);
     void OnShutdownSpeechEngine(Events::ShutdownSpeechEngineEvent& e);
@@ -98,6 +99,9 @@ public:
     // listening period. False (logged) when there is no engine or it cannot
     // take the recording.
     bool Say(const std::string& text);
+    // Waits for the engine to carry out the calls made so far (see
+    // ISpeechEngine::WaitUntilIdle).
+    void WaitForEngine();
     bool SayWav(const std::string& path);
 
     ISpeechEngine* SpeechEngine() const { return _speechEngine.get(); }
@@ -117,6 +121,7 @@ private:
     SpeechServices _services;
     Events::EventController* _bus = nullptr;
     std::unique_ptr<ISpeechEngine> _speechEngine;
+    long _stopsRequested = 0;  // StopListening calls made to _speechEngine
     Engine::ResourcePath _debugSpeechTester;
     bool _subscribed = false;
 };

@@ -15,8 +15,8 @@ void SpeechEngineNative::Reports::InCorrectWordIndex(int index) {
     _messages.PostNamed(_target, "ReceivedInCorrectWordIndex", std::to_string(index));
 }
 
-void SpeechEngineNative::Reports::ReportsDelivered() {
-    _messages.PostNamed(_target, ISpeechEngine::ReportsDeliveredMessage, "");
+void SpeechEngineNative::Reports::ReportsDelivered(long stop) {
+    _messages.PostNamed(_target, ISpeechEngine::ReportsDeliveredMessage, std::to_string(stop));
 }
 
 void SpeechEngineNative::Reports::RealtimeSpeechResult(const std::string& transcript) {
@@ -124,13 +124,13 @@ void SpeechEngineNative::StopListening() {
     Log::Info("SpeechEngineAndroid: StopListening()");
     // The plug-in reports the period's remaining verdicts before it returns;
     // the delivered notice follows them, also when there was no plug-in.
-    _worker->Post([this] {
+    _worker->Post([this, stop = ++_stops] {
         if (speechEngine) {
             speechEngine->StopListening();
         } else {
             Log::Warning("SpeechEngineAndroid: the speech plug-in was not constructed; call dropped");
         }
-        _reports.ReportsDelivered();
+        _reports.ReportsDelivered(stop);
     });
 }
 

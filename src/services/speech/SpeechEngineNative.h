@@ -76,6 +76,7 @@ public:
     std::optional<std::string> ContextFor(const std::string& model_ID) const;
     // Blocks until the worker has run every call made so far (tests, tools).
     void WaitForWorker();
+    void WaitUntilIdle() override { WaitForWorker(); }
 
 private:
     // Turns plug-in reports into main-thread messages.
@@ -85,8 +86,9 @@ private:
         void CorrectWordIndex(int index) override;
         void InCorrectWordIndex(int index) override;
         void RealtimeSpeechResult(const std::string& transcript) override;
-        // After the stopped period's last report (the message queue keeps the order).
-        void ReportsDelivered();
+        // After the stopped period's last report (the message queue keeps the
+        // order); stop is the number of the StopListening call it concludes.
+        void ReportsDelivered(long stop);
 
     private:
         Engine::MessageQueue& _messages;
@@ -94,6 +96,8 @@ private:
     };
 
     void Listen(const std::string& dialogueID, const std::optional<std::string>& sentence);
+
+    long _stops = 0;  // StopListening calls so far (main thread)
     void Post(std::function<void(Recognizer::ISpeechPlugin*)> call);
 
     NativeSpeechSetup _setup;

@@ -101,6 +101,20 @@ TEST_F(SpeechEndToEnd, AStopIsMarkedAndItsDeliveredNoticeFollowsTheLastReport) {
     EXPECT_EQ(reportsAtNotice, (std::vector<std::size_t>{8u}));
 }
 
+TEST_F(SpeechEndToEnd, TheNoticeOfAnEarlierStopIsNotTakenForTheLatest) {
+    Make(SpeechEngineKind::Recognizer);
+    std::vector<std::size_t> reportsAtNotice;
+    bus.Subscribe(EventDelegate<SpeechReportsDeliveredEvent>(
+        this, "delivered", [&](SpeechReportsDeliveredEvent&) { reportsAtNotice.push_back(outcome.size()); }));
+    // A stop while the engine is still starting, its notice not yet in.
+    bus.Publish(StopListeningEvent());
+    bus.Publish(StartListeningEvent(ModelId(Line)));
+    controller->Say("could you send me the report by friday");
+    bus.Publish(StopListeningEvent());
+    Settle();
+    EXPECT_EQ(reportsAtNotice, (std::vector<std::size_t>{8u}));
+}
+
 TEST_F(SpeechEndToEnd, ABadRecordingLeavesTheLineUnheard) {
     Make(SpeechEngineKind::Recognizer);
     bus.Publish(StartListeningEvent(ModelId(Line)));
