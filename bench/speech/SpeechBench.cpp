@@ -22,9 +22,12 @@
 // baseline); Figures and PrintSummary; main (options, features file, figures).
 //
 // Figures (last lines): said_correct_pct (said words judged correct),
-// substituted_accepted_pct (substituted, omitted or never-said words judged
-// correct), stop_to_last_report_ms (95th percentile), rtf (decoding time /
-// audio time), baseline_wrong_ratio (the baseline's wrong verdicts / ours).
+// substituted_accepted_pct (the one substituted or omitted word of a line
+// otherwise said right, judged correct), different_line_accepted_pct (words
+// of the line listened for judged correct when another line was said),
+// unsaid_accepted_pct (both together), stop_to_last_report_ms (95th
+// percentile), rtf (decoding time / audio time), baseline_wrong_ratio (the
+// baseline's wrong verdicts / ours).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -293,6 +296,21 @@ struct Figures {
         early += outcome.early;
         correctReports += static_cast<int>(std::count(outcome.ours.begin(), outcome.ours.end(), true));
     }
+    // Unsaid words of the lines with one word substituted or omitted.
+    double SubstitutedAcceptedPct() const {
+        Tally both;
+        for (Kind kind : {Kind::Substituted, Kind::Omitted}) {
+            if (auto it = byKind.find(kind); it != byKind.end()) {
+                both.unsaidJudged += it->second.unsaidJudged;
+                both.unsaidCorrect += it->second.unsaidCorrect;
+            }
+        }
+        return Pct(both.unsaidCorrect, both.unsaidJudged);
+    }
+    double DifferentLineAcceptedPct() const {
+        auto it = byKind.find(Kind::Different);
+        return it == byKind.end() ? 0.0 : Pct(it->second.unsaidCorrect, it->second.unsaidJudged);
+    }
     double StopP95() const {
         if (stops.empty()) return 0.0;
         std::vector<double> sorted = stops;
@@ -311,12 +329,13 @@ void PrintSummary(const char* name, Figures& f, bool baseline) {
                 Pct(f.byKind[Kind::Substituted].unsaidCorrect, f.byKind[Kind::Substituted].unsaidJudged),
                 Pct(f.byKind[Kind::Omitted].unsaidCorrect, f.byKind[Kind::Omitted].unsaidJudged),
                 Pct(f.byKind[Kind::Different].unsaidCorrect, f.byKind[Kind::Different].unsaidJudged));
-    std::printf("  said correct %.1f %%, substituted accepted %.1f %%, rtf %.3f, stop p95 %.1f ms\n",
-                Pct(f.ours.saidCorrect, f.ours.saidJudged), Pct(f.ours.unsaidCorrect, f.ours.unsaidJudged), f.Rtf(),
-                f.StopP95());
+    std::printf("  said correct %.1f %%, substituted or omitted accepted %.1f %%, all unsaid accepted %.1f %%, rtf %.3f, "
+                "stop p95 %.1f ms\n",
+                Pct(f.ours.saidCorrect, f.ours.saidJudged), f.SubstitutedAcceptedPct(),
+                Pct(f.ours.unsaidCorrect, f.ours.unsaidJudged), f.Rtf(), f.StopP95());
     std::printf("  wrong verdicts: ours %d, baseline %d\n", f.ours.Wrong(), f.base.Wrong());
     if (baseline) {
-        std::printf("  baseline said correct %.1f %%, substituted accepted %.1f %%\n",
+        std::printf("  baseline said correct %.1f %%, all unsaid accepted %.1f %%\n",
                     Pct(f.base.saidCorrect, f.base.saidJudged), Pct(f.base.unsaidCorrect, f.base.unsaidJudged));
     }
 }
@@ -453,16 +472,18 @@ int main(int argc, char** argv) {
     std::printf("early_reports_pct %.1f %%\n", Pct(all.early, all.correctReports));
     if (baseline) {
         std::printf("baseline_said_correct_pct %.1f %%\n", Pct(all.base.saidCorrect, all.base.saidJudged));
-        std::printf("baseline_substituted_accepted_pct %.1f %%\n", Pct(all.base.unsaidCorrect, all.base.unsaidJudged));
+        std::printf("baseline_unsaid_accepted_pct %.1f %%\n", Pct(all.base.unsaidCorrect, all.base.unsaidJudged));
     }
     for (auto [name, f] : {std::pair<const char*, Figures*>{"tune", &tune}, {"heldout", &heldOut}}) {
         if (!f->used) continue;
         std::printf("%s_said_correct_pct %.1f %%\n", name, Pct(f->ours.saidCorrect, f->ours.saidJudged));
-        std::printf("%s_substituted_accepted_pct %.1f %%\n", name, Pct(f->ours.unsaidCorrect, f->ours.unsaidJudged));
+        std::printf("%s_substituted_accepted_pct %.1f %%\n", name, f->SubstitutedAcceptedPct());
         std::printf("%s_rtf %.3f x\n", name, f->Rtf());
     }
     std::printf("said_correct_pct %.1f %%\n", Pct(all.ours.saidCorrect, all.ours.saidJudged));
-    std::printf("substituted_accepted_pct %.1f %%\n", Pct(all.ours.unsaidCorrect, all.ours.unsaidJudged));
+    std::printf("substituted_accepted_pct %.1f %%\n", all.SubstitutedAcceptedPct());
+    std::printf("different_line_accepted_pct %.1f %%\n", all.DifferentLineAcceptedPct());
+    std::printf("unsaid_accepted_pct %.1f %%\n", Pct(all.ours.unsaidCorrect, all.ours.unsaidJudged));
     std::printf("stop_to_last_report_ms %.1f ms\n", all.StopP95());
     std::printf("rtf %.3f x\n", all.Rtf());
     if (baseline) std::printf("baseline_wrong_ratio %.2f x\n", all.BaselineRatio());

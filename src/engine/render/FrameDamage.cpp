@@ -20,21 +20,18 @@ constexpr int kMaxGrowRounds = 4;
 
 class Hasher {
 public:
+    // One multiply-and-rotate step per value (keys are compared in full
+    // when they match, so this only has to spread them well).
     void Add(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            _h ^= (v >> (8 * i)) & 0xFF;
-            _h *= 1099511628211ull;
-        }
+        _h = (_h ^ v) * 0x9E3779B97F4A7C15ull;
+        _h ^= _h >> 29;
     }
     void Add(float v) { Add(uint64_t(std::bit_cast<uint32_t>(v))); }
     void Add(int v) { Add(uint64_t(uint32_t(v))); }
     void Add(Vector2 v) { Add(v.x), Add(v.y); }
     void Add(const Rect& r) { Add(r.x), Add(r.y), Add(r.width), Add(r.height); }
     void Add(const Color& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
-    void Add(const std::string& s) {
-        for (unsigned char ch : s) Add(uint64_t(ch));
-        Add(uint64_t(s.size()));
-    }
+    void Add(const std::string& s) { Add(uint64_t(std::hash<std::string>{}(s))); }
     uint64_t Value() const { return _h; }
 
 private:

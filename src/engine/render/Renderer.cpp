@@ -102,6 +102,16 @@ bool Renderer::RenderChanges(const DrawList& list) {
         Render(list);
         return true;
     }
+    if (list == _frame) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+        if (PixelRect{0, 0, w, h} == _frameOutput) {
+            // Unchanged: nothing to plan or paint.
+            _stats.paintedPixels = 0;
+            _paintedAreas.clear();
+            return false;
+        }
+    }
     Plan(list);
     if (_output != _frameOutput) {
         PaintWhole(list);
