@@ -54,7 +54,6 @@ int Px(float v) { return int(std::lround(v)); }
 // Pictures larger than this on a side are not copied at their output size.
 constexpr int kMaxScaledSide = 4096;
 
-
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, Vector2 canvasSize, Font* font)
@@ -96,28 +95,21 @@ void Renderer::PaintWhole(const DrawList& list) {
 }
 
 bool Renderer::RenderChanges(const DrawList& list) {
-    const bool sameOutput = _haveFrame && Mapping() == _frameMapping && _barColor == _frameBar &&
-                            _backgroundColor == _frameBackground;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    const bool sameOutput = _haveFrame && PixelRect{0, 0, std::max(0, w), std::max(0, h)} == _frameOutput &&
+                            Mapping() == _frameMapping && _barColor == _frameBar && _backgroundColor == _frameBackground;
     if (!sameOutput) {
         Render(list);
         return true;
     }
     if (list == _frame) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(_renderer, &w, &h);
-        if (PixelRect{0, 0, w, h} == _frameOutput) {
-            // Unchanged: nothing to plan or paint.
-            _stats.paintedPixels = 0;
-            _paintedAreas.clear();
-            return false;
-        }
+        // Unchanged: nothing to plan or paint.
+        _stats.paintedPixels = 0;
+        _paintedAreas.clear();
+        return false;
     }
     Plan(list);
-    if (_output != _frameOutput) {
-        PaintWhole(list);
-        Remember(list);
-        return true;
-    }
     const Damage damage = FindDamage(_frame, _frameItems, list, _items, _output);
     if (damage.whole) {
         PaintWhole(list);

@@ -164,15 +164,12 @@ void Window::Present(const DrawList& list) {
             ++_framesSkipped;
             return;
         }
+        ShowPaintedAreas();
     } else if (!redrawAll && list == _shown) {
         ++_framesSkipped;
         return;
     } else {
         _renderer->Render(list);
-    }
-    if (!redrawAll && _keepsFrame) {
-        ShowPaintedAreas();
-    } else {
         SDL_RenderPresent(_sdlRenderer);
     }
     _shown = list;
