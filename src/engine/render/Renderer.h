@@ -47,7 +47,9 @@ public:
     // painted again. False when nothing changed (nothing was painted).
     bool RenderChanges(const DrawList& list);
 
-    // The output pixels painted by the last Render or RenderChanges.
+    // The frame last drawn (its draw list), and the output pixels painted
+    // by the last Render or RenderChanges.
+    const DrawList& LastDrawn() const { return _frame; }
     const std::vector<PixelRect>& PaintedAreas() const { return _paintedAreas; }
 
     // The mapping for the output's current size in pixels.

@@ -165,14 +165,13 @@ void Window::Present(const DrawList& list) {
             return;
         }
         ShowPaintedAreas();
-    } else if (!redrawAll && list == _shown) {
+    } else if (!redrawAll && list == _renderer->LastDrawn()) {
         ++_framesSkipped;
         return;
     } else {
         _renderer->Render(list);
         SDL_RenderPresent(_sdlRenderer);
     }
-    _shown = list;
     _hasShown = true;
     _dirty = false;
     ++_framesDrawn;
@@ -194,7 +193,7 @@ PixelImage Window::Capture() {
     if (!_sdlRenderer || !_hasShown) return {};
     // The back buffer is undefined after a present: draw the frame again and
     // read it before it is shown.
-    _renderer->Render(_shown);
+    _renderer->Render(_renderer->LastDrawn());
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
     PixelImage image;

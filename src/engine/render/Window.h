@@ -69,7 +69,6 @@ private:
     SDL_Renderer* _sdlRenderer = nullptr;
     std::unique_ptr<Renderer> _renderer;
     bool _videoStarted = false;
-    DrawList _shown;
     bool _hasShown = false;
     bool _dirty = true;
     bool _alwaysRedraw = false;
