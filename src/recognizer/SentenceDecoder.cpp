@@ -116,16 +116,13 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         return nullptr;
     }
     std::vector<std::string> args = {"vell", "-hmm", settings.acousticModel, "-samprate", "16000"};
-    if (settings.search == SearchKind::PhoneLoop) {
-        const std::string phones = PseudoWordDictionary();
-        if (phones.empty()) {
-            Log::Error("Recognizer: cannot write the phone dictionary to the temporary folder");
-            return nullptr;
+    if (settings.search == SearchKind::PhoneLoop || settings.search == SearchKind::SentenceGrammar) {
+        // Both start from the phone pseudo-words; the grammar adds the
+        // sentence's words from the shared dictionary as it needs them.
+        if (settings.search == SearchKind::SentenceGrammar) {
+            self->_dictionary = PronunciationDictionary::Shared(settings.dictionary);
+            if (!self->_dictionary) return nullptr;
         }
-        args.insert(args.end(), {"-dict", phones});
-    } else if (settings.search == SearchKind::SentenceGrammar) {
-        self->_dictionary = PronunciationDictionary::Shared(settings.dictionary);
-        if (!self->_dictionary) return nullptr;
         const std::string phones = PseudoWordDictionary();
         if (phones.empty()) {
             Log::Error("Recognizer: cannot write the phone dictionary to the temporary folder");
@@ -146,11 +143,11 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         args.insert(args.end(), {"-dict", settings.dictionary, "-lm", settings.languageModel});
     }
     for (const auto& [name, value] : settings.options) args.insert(args.end(), {name, value});
-    if (settings.search == SearchKind::SentenceGrammar) {
-        for (const auto& [name, value] : settings.grammarOptions) args.insert(args.end(), {name, value});
-    }
-    if (settings.search == SearchKind::PhoneLoop) {
-        for (const auto& [name, value] : settings.phoneLoopOptions) args.insert(args.end(), {name, value});
+    const auto* searchOptions = settings.search == SearchKind::SentenceGrammar ? &settings.grammarOptions
+                                : settings.search == SearchKind::PhoneLoop     ? &settings.phoneLoopOptions
+                                                                               : nullptr;
+    if (searchOptions) {
+        for (const auto& [name, value] : *searchOptions) args.insert(args.end(), {name, value});
     }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
