@@ -21,6 +21,7 @@ HeadlessTarget::HeadlessTarget(int width, int height)
         return;
     }
     _renderer = std::make_unique<Renderer>(_sdlRenderer);
+    _renderer->SetPixelTarget(_surface);
 }
 
 HeadlessTarget::~HeadlessTarget() {

@@ -199,23 +199,40 @@ void Renderer::Plan(const DrawList& list) {
     _clips.clear();
 }
 
-void Renderer::Paint(const DrawList& list, const PixelRect& area) {
-    SetClip(area);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    const SDL_Color bar = ToSdl(_barColor);
-    SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, bar.a);
-    const SDL_Rect barRect{area.x, area.y, area.w, area.h};
-    SDL_RenderFillRect(_renderer, &barRect);
-    const PixelRect canvas = _canvasArea.Intersect(area);
-    if (!canvas.Empty()) {
-        const SDL_Color background = ToSdl(_backgroundColor);
-        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
-        const SDL_Rect canvasRect{canvas.x, canvas.y, canvas.w, canvas.h};
-        SDL_RenderFillRect(_renderer, &canvasRect);
+SDL_Surface* Renderer::FindPixelTarget() const {
+    if (!_copyScaled) return nullptr;
+    SDL_Surface* surface = _pixelTarget;
+    if (!surface) {
+        SDL_Window* window = SDL_RenderGetWindow(_renderer);
+        surface = window ? SDL_GetWindowSurface(window) : nullptr;
     }
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    return surface && !SDL_MUSTLOCK(surface) && CanBlendWith(surface) ? surface : nullptr;
+}
+
+void Renderer::Paint(const DrawList& list, const PixelRect& area) {
+    _paintTarget = FindPixelTarget();
+    SetClip(area);
     const auto& commands = list.Commands();
-    for (const PaintItem& item : _items) {
+    // What lies under an opaque item covering the whole area is never seen.
+    size_t first = 0;
+    bool hidden = false;
+    for (size_t i = _items.size(); i-- > 0 && !hidden;) {
+        hidden = _items[i].bounds.Contains(area) && HidesArea(_items[i], commands[_items[i].command], area);
+        if (hidden) first = i;
+    }
+    if (!hidden) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        const SDL_Rect barRect{area.x, area.y, area.w, area.h};
+        FillOpaque(&barRect, 1, ToSdl(_barColor));
+        const PixelRect canvas = _canvasArea.Intersect(area);
+        if (!canvas.Empty()) {
+            const SDL_Rect canvasRect{canvas.x, canvas.y, canvas.w, canvas.h};
+            FillOpaque(&canvasRect, 1, ToSdl(_backgroundColor));
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    for (size_t i = first; i < _items.size(); ++i) {
+        const PaintItem& item = _items[i];
         if (!item.bounds.Intersects(area)) continue;
         const PixelRect clip = item.clip.Intersect(area);
         if (clip != _activeClip) SetClip(clip);
@@ -231,6 +248,58 @@ void Renderer::Paint(const DrawList& list, const PixelRect& area) {
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     _activeClip = {};
+}
+
+// Opaque fills go straight into a software target: SDL fills with
+// non-temporal stores, which leave the pixels out of the cache just before
+// the pictures drawn over them read them back.
+void Renderer::FillOpaque(const SDL_Rect* rects, int count, SDL_Color color) {
+    if (_paintTarget && color.a == 255) {
+        SDL_RenderFlush(_renderer);
+        for (int i = 0; i < count; ++i)
+            FillPixels(*_paintTarget, PixelRect{rects[i].x, rects[i].y, rects[i].w, rects[i].h}.Intersect(_activeClip),
+                       {color.r, color.g, color.b, 255});
+        return;
+    }
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRects(_renderer, rects, count);
+}
+
+// Whether the item, drawn, sets every pixel of area to opaque colours of its
+// own: an upright opaque quad (outside its rounded corners) or an upright
+// picture drawn from an opaque copy at full alpha.
+bool Renderer::HidesArea(const PaintItem& item, const DrawCommand& command, const PixelRect& area) {
+    if (!item.clip.Contains(area)) return false;
+    if (const auto* quad = std::get_if<DrawQuad>(&command)) {
+        if (quad->rotation != 0 || ToSdl(quad->color).a != 255 || quad->rect.width <= 0 || quad->rect.height <= 0)
+            return false;
+        const Rect px = _mapping.ToPixels(quad->rect);
+        const PixelRect filled = UprightQuadPixels(px);
+        const float radius = std::min({quad->cornerRadius * _mapping.scale, px.width / 2, px.height / 2});
+        const int r = std::min(Px(radius), std::min(filled.w, filled.h) / 2);
+        const PixelRect band{filled.x, filled.y + std::max(0, r), filled.w, filled.h - 2 * std::max(0, r)};
+        return band.Contains(area);
+    }
+    if (const auto* image = std::get_if<DrawImage>(&command)) {
+        if (image->rotation != 0 || ToSdl(image->tint).a != 255 || image->rect.width <= 0 || image->rect.height <= 0)
+            return false;
+        const PixelRect place = UprightImagePixels(_mapping.ToPixels(image->rect));
+        const ScaledPictureCache::Copy* copy = _scaled.Find(image->resource, place.w, place.h);
+        return copy && copy->opaque && place.Contains(area);
+    }
+    return false;
+}
+
+PixelRect Renderer::UprightQuadPixels(const Rect& px) {
+    const int x0 = Px(px.x), y0 = Px(px.y);
+    const int x1 = std::max(x0 + 1, Px(px.x + px.width));
+    const int y1 = std::max(y0 + 1, Px(px.y + px.height));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Renderer::UprightImagePixels(const Rect& px) {
+    const int left = int(std::lround(px.x)), top = int(std::lround(px.y));
+    return {left, top, int(std::lround(px.x + px.width)) - left, int(std::lround(px.y + px.height)) - top};
 }
 
 void Renderer::SetClip(const PixelRect& clip) {
@@ -346,9 +415,8 @@ void Renderer::DrawQuadCommand(const DrawQuad& quad) {
     if (quad.rotation == 0) {
         // Upright: whole-pixel rectangles, so neighbouring quads tile exactly
         // and the software renderer fills spans instead of triangles.
-        const int x0 = Px(px.x), y0 = Px(px.y);
-        const int x1 = std::max(x0 + 1, Px(px.x + px.width));
-        const int y1 = std::max(y0 + 1, Px(px.y + px.height));
+        const PixelRect filled = UprightQuadPixels(px);
+        const int x0 = filled.x, y0 = filled.y, x1 = filled.x + filled.w, y1 = filled.y + filled.h;
         std::vector<SDL_Rect>& rects = _scratchRects;
         rects.clear();
         const int r = std::min(Px(radius), std::min(x1 - x0, y1 - y0) / 2);
@@ -376,9 +444,13 @@ void Renderer::DrawQuadCommand(const DrawQuad& quad) {
             if (y1 - y0 > 2 * r) rects.push_back({x0, y0 + r, x1 - x0, (y1 - y0) - 2 * r});
         }
         // Opaque fills need no blending (much faster in software).
-        SDL_SetRenderDrawBlendMode(_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
-        SDL_RenderFillRects(_renderer, rects.data(), int(rects.size()));
+        if (color.a == 255) {
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            FillOpaque(rects.data(), int(rects.size()), color);
+        } else {
+            SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRects(_renderer, rects.data(), int(rects.size()));
+        }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         return;
     }
@@ -485,27 +557,32 @@ void Renderer::DrawImageCommand(const DrawImage& image) {
     SDL_FRect dst{px.x, px.y, px.width, px.height};
     if (image.rotation == 0) {
         // Upright pictures: copied from a copy scaled once to their pixel size.
-        const int left = int(std::lround(px.x)), top = int(std::lround(px.y));
-        const int width = int(std::lround(px.x + px.width)) - left, height = int(std::lround(px.y + px.height)) - top;
+        const PixelRect place = UprightImagePixels(px);
+        const int left = place.x, top = place.y, width = place.w, height = place.h;
         int textureWidth = 0, textureHeight = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
         if (width > 0 && height > 0 && width <= kMaxScaledSide && height <= kMaxScaledSide &&
             (width != textureWidth || height != textureHeight)) {
-            if (const ScaledPictureCache::Copy* copy = _scaled.Find(image.resource, width, height)) {
+            const ScaledPictureCache::Copy* copy = _scaled.Find(image.resource, width, height);
+            if (copy && _paintTarget && CanBlendWith(copy->pixels)) {
+                DrawCopyPixels(*copy, left, top, {tint.r, tint.g, tint.b, tint.a});
+                return;
+            }
+            if (SDL_Texture* copyTexture = copy ? _scaled.Texture(*copy) : nullptr) {
                 const bool opaque = copy->opaque && tint.a == 255;
-                SDL_SetTextureBlendMode(copy->texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_SetTextureColorMod(copy->texture, tint.r, tint.g, tint.b);
-                SDL_SetTextureAlphaMod(copy->texture, tint.a);
+                SDL_SetTextureBlendMode(copyTexture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(copyTexture, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(copyTexture, tint.a);
                 if (copy->ink.empty()) {
                     const SDL_Rect target{left, top, width, height};
-                    SDL_RenderCopy(_renderer, copy->texture, nullptr, &target);
+                    SDL_RenderCopy(_renderer, copyTexture, nullptr, &target);
                     return;
                 }
                 for (const PixelRect& ink : copy->ink) {
                     if (ink.Empty()) continue;
                     const SDL_Rect source{ink.x, ink.y, ink.w, ink.h}, target{left + ink.x, top + ink.y, ink.w, ink.h};
                     if (PixelRect{target.x, target.y, target.w, target.h}.Intersects(_activeClip))
-                        SDL_RenderCopy(_renderer, copy->texture, &source, &target);
+                        SDL_RenderCopy(_renderer, copyTexture, &source, &target);
                 }
                 return;
             }
@@ -516,6 +593,19 @@ void Renderer::DrawImageCommand(const DrawImage& image) {
         // SDL turns clockwise; the draw list's rotation is counter-clockwise.
         SDL_RenderCopyExF(_renderer, texture, nullptr, &dst, -double(image.rotation), &centre, SDL_FLIP_NONE);
     }
+}
+
+// Blends a scaled copy straight into the target surface, after what SDL
+// still holds queued, so the order of drawing is kept.
+void Renderer::DrawCopyPixels(const ScaledPictureCache::Copy& copy, int left, int top, PixelTint pixelTint) {
+    SDL_RenderFlush(_renderer);
+    const SDL_Surface& pixels = *copy.pixels;
+    if (copy.ink.empty()) {
+        BlendPixels(pixels, {0, 0, pixels.w, pixels.h}, *_paintTarget, left, top, pixelTint, _activeClip, copy.opaque);
+        return;
+    }
+    for (const PixelRect& ink : copy.ink)
+        BlendPixels(pixels, ink, *_paintTarget, left + ink.x, top + ink.y, pixelTint, _activeClip, false);
 }
 
 // --- glyphs ---

@@ -16,11 +16,14 @@
 #include "engine/render/CanvasMapping.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameDamage.h"
+#include "engine/render/PixelBlend.h"
 #include "engine/render/ScaledPictureCache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_Surface;
+struct SDL_Color;
 
 namespace Vell::Engine {
 
@@ -64,6 +67,10 @@ public:
     void DropCaches();
 
     SDL_Renderer* Sdl() const { return _renderer; }
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer
+    // draws on (a window's software renderer is found by itself): pictures
+    // from scaled copies are then blended straight into it.
+    void SetPixelTarget(SDL_Surface* surface) { _pixelTarget = surface; }
 
     struct FrameStats {
         int quads = 0, images = 0, glyphs = 0, lines = 0, skipped = 0;
@@ -88,9 +95,18 @@ private:
     void Remember(const DrawList& list);
     void DrawQuadCommand(const DrawQuad& quad);
     void DrawImageCommand(const DrawImage& image);
+    void DrawCopyPixels(const ScaledPictureCache::Copy& copy, int left, int top, PixelTint tint);
     void DrawGlyphCommand(const DrawGlyph& glyph);
     void DrawLineCommand(const DrawLine& line);
     void SetClip(const PixelRect& clip);
+    void FillOpaque(const SDL_Rect* rects, int count, SDL_Color color);
+    bool HidesArea(const PaintItem& item, const DrawCommand& command, const PixelRect& area);
+    // The whole pixels an upright quad fills and an upright picture covers.
+    static PixelRect UprightQuadPixels(const Rect& px);
+    static PixelRect UprightImagePixels(const Rect& px);
+    // The software renderer's target surface when pictures can be blended
+    // into it directly; null otherwise.
+    SDL_Surface* FindPixelTarget() const;
     SDL_Texture* ImageTexture(const std::string& resource);
     SDL_Texture* GlyphTexture(char32_t codepoint, int pixelSize, int* width, int* height, int* bearingX,
                               int* bearingY);
@@ -128,6 +144,8 @@ private:
     // copies at that size (software renderers only).
     ScaledPictureCache _scaled;
     bool _copyScaled = false;
+    SDL_Surface* _pixelTarget = nullptr;  // given by the owner of the surface
+    SDL_Surface* _paintTarget = nullptr;  // found for the painting under way
     std::unordered_map<uint64_t, GlyphEntry> _glyphs;
     std::vector<SDL_Rect> _scratchRects;
 };

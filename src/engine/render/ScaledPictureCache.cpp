@@ -78,9 +78,15 @@ ScaledPictureCache::ScaledPictureCache(SDL_Renderer* renderer, size_t copyBudget
 
 ScaledPictureCache::~ScaledPictureCache() { Clear(); }
 
+void ScaledPictureCache::Free(Copy& copy) {
+    if (copy.texture) SDL_DestroyTexture(copy.texture);
+    if (copy.pixels) SDL_FreeSurface(copy.pixels);
+    copy.texture = nullptr;
+    copy.pixels = nullptr;
+}
+
 void ScaledPictureCache::Clear() {
-    for (auto& [key, entry] : _copies)
-        if (entry.copy.texture) SDL_DestroyTexture(entry.copy.texture);
+    for (auto& [key, entry] : _copies) Free(entry.copy);
     _copies.clear();
     _copyOrder.clear();
     _copyBytes = 0;
@@ -93,7 +99,23 @@ void ScaledPictureCache::Clear() {
 
 const ScaledPictureCache::Copy* ScaledPictureCache::Find(const std::string& resource, int width, int height) const {
     auto it = _copies.find(KeyOf(resource, width, height));
-    return it == _copies.end() || !it->second.copy.texture ? nullptr : &it->second.copy;
+    return it == _copies.end() || !it->second.copy.pixels ? nullptr : &it->second.copy;
+}
+
+SDL_Texture* ScaledPictureCache::Texture(const Copy& copy) {
+    if (copy.texture || !copy.pixels || !_renderer) return copy.texture;
+    for (auto& [key, entry] : _copies) {
+        if (&entry.copy != &copy) continue;
+        entry.copy.texture = SDL_CreateTextureFromSurface(_renderer, entry.copy.pixels);
+        if (entry.copy.texture) {
+            SDL_SetTextureBlendMode(entry.copy.texture, SDL_BLENDMODE_BLEND);
+            const size_t bytes = size_t(copy.pixels->w) * size_t(copy.pixels->h) * 4;
+            entry.bytes += bytes;
+            _copyBytes += bytes;
+        }
+        return entry.copy.texture;
+    }
+    return nullptr;
 }
 
 const ScaledPictureCache::Copy* ScaledPictureCache::Get(const std::string& resource, int width, int height) {
@@ -102,7 +124,7 @@ const ScaledPictureCache::Copy* ScaledPictureCache::Get(const std::string& resou
     if (auto it = _copies.find(key); it != _copies.end()) {
         it->second.lastFrame = _frame;
         _copyOrder.splice(_copyOrder.begin(), _copyOrder, it->second.order);
-        return it->second.copy.texture ? &it->second.copy : nullptr;
+        return it->second.copy.pixels ? &it->second.copy : nullptr;
     }
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (bytes > _copyBudget / 4 || !MakeRoom(bytes)) return nullptr;
@@ -113,13 +135,11 @@ const ScaledPictureCache::Copy* ScaledPictureCache::Get(const std::string& resou
         if (target && SDL_SoftStretchLinear(source, nullptr, target, nullptr) == 0) {
             entry.copy.opaque = AllOpaque(target);
             if (!entry.copy.opaque) entry.copy.ink = InkRuns(target);
-            entry.copy.texture = SDL_CreateTextureFromSurface(_renderer, target);
-            if (entry.copy.texture) {
-                SDL_SetTextureBlendMode(entry.copy.texture, SDL_BLENDMODE_BLEND);
-                entry.bytes = bytes;
-            }
+            entry.copy.pixels = target;
+            entry.bytes = bytes;
+        } else if (target) {
+            SDL_FreeSurface(target);
         }
-        if (target) SDL_FreeSurface(target);
     }
     // A failure is kept too: the picture is drawn stretched instead, without
     // trying again every frame.
@@ -127,14 +147,14 @@ const ScaledPictureCache::Copy* ScaledPictureCache::Get(const std::string& resou
     entry.order = _copyOrder.begin();
     _copyBytes += entry.bytes;
     const Copy& copy = _copies.emplace(key, std::move(entry)).first->second.copy;
-    return copy.texture ? &copy : nullptr;
+    return copy.pixels ? &copy : nullptr;
 }
 
 bool ScaledPictureCache::MakeRoom(size_t bytes) {
     while (_copyBytes + bytes > _copyBudget && !_copyOrder.empty()) {
         auto it = _copies.find(_copyOrder.back());
         if (it->second.lastFrame == _frame) return false;  // everything left is in use this frame
-        if (it->second.copy.texture) SDL_DestroyTexture(it->second.copy.texture);
+        Free(it->second.copy);
         _copyBytes -= it->second.bytes;
         _copies.erase(it);
         _copyOrder.pop_back();

@@ -23,7 +23,8 @@ namespace Vell::Engine {
 class ScaledPictureCache {
 public:
     struct Copy {
-        SDL_Texture* texture = nullptr;  // null: none (draw the picture stretched)
+        SDL_Surface* pixels = nullptr;   // ARGB8888; null: none (draw the picture stretched)
+        SDL_Texture* texture = nullptr;  // made from pixels when first asked for (Texture)
         bool opaque = false;             // every pixel opaque: no blending needed at full alpha
         // Where a mostly transparent copy (a ring, an outline) has ink, as
         // runs within bands of rows; blended, the rest would leave every
@@ -44,6 +45,9 @@ public:
     const Copy* Get(const std::string& resource, int width, int height);
     // The copy if it exists; never makes one.
     const Copy* Find(const std::string& resource, int width, int height) const;
+    // The copy as a texture of the renderer, made now when missing; null
+    // when it cannot be made.
+    SDL_Texture* Texture(const Copy& copy);
     void Clear();
 
     size_t CopyBytes() const { return _copyBytes; }
@@ -52,7 +56,7 @@ public:
 private:
     struct Entry {
         Copy copy;
-        size_t bytes = 0;
+        size_t bytes = 0;  // the pixels, and the texture once made
         uint64_t lastFrame = 0;
         std::list<std::string>::iterator order;
     };
@@ -63,6 +67,7 @@ private:
     };
     SDL_Surface* SourceFor(const std::string& resource);
     bool MakeRoom(size_t bytes);
+    static void Free(Copy& copy);
     void TrimSources();
 
     SDL_Renderer* _renderer;

@@ -60,8 +60,11 @@ private:
         switch (Int(0, 5)) {
             case 0: return DrawQuad{RandomRect(), RandomColor()};
             case 1: return DrawQuad{RandomRect(), RandomColor(), Real(0, 40), Int(0, 1) ? 0 : Real(-90, 90)};
-            case 2: return DrawImage{Int(0, 1) ? "Images/Badge" : "Images/Needle", RandomRect(), RandomColor(),
-                                     Int(0, 2) ? 0 : Real(-180, 180)};
+            case 2: {
+                // An opaque photo hides what lies under it; the others are partly transparent.
+                const char* pictures[] = {"Images/Badge", "Images/Needle", "Images/Photo"};
+                return DrawImage{pictures[Int(0, 2)], RandomRect(), RandomColor(), Int(0, 2) ? 0 : Real(-180, 180)};
+            }
             case 3: return DrawGlyph{char32_t(U'A' + Int(0, 25)), Real(12, 60), Int(0, 1) ? FontStyle::Regular : FontStyle::Italic,
                                      {Real(0, 700), Real(20, 1300)}, RandomColor()};
             case 4: return DrawLine{{Real(0, 750), Real(0, 1334)}, {Real(0, 750), Real(0, 1334)}, Real(1, 6), RandomColor()};
@@ -135,6 +138,33 @@ INSTANTIATE_TEST_SUITE_P(Outputs, IncrementalRenderTest,
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// A letter moving over a picture: only an opaque picture at full alpha may
+// hide what lies under the repainted area; through the others the stripes
+// below must be painted again.
+TEST(IncrementalRender, ChangesOverAPictureRepaintWhatShowsThrough) {
+    struct Case {
+        const char* picture;
+        float alpha;
+    };
+    const Case cases[] = {{"Images/Photo", 1}, {"Images/Photo", 0.5f}, {"Images/Badge", 1}};
+    ScopedResourceRoot root{RenderData() / "resources"};
+    for (const Case& c : cases) {
+        HeadlessTarget painted(450, 800), whole(450, 800);
+        whole.SetAlwaysRedraw(true);
+        // Near the picture's top-left corner, where the badge is transparent.
+        for (float x : {104.0f, 112.0f, 120.0f}) {
+            DrawList list;
+            for (int stripe = 0; stripe < 10; ++stripe)
+                list.Add(DrawQuad{{0, float(stripe) * 130, 750, 65}, Color{0.9f, 0.2f, float(stripe) / 10, 1}});
+            list.Add(DrawImage{c.picture, {100, 300, 500, 400}, Color{1, 1, 1, c.alpha}});
+            list.Add(DrawGlyph{U'W', 40, FontStyle::Regular, {x, 340}, Color{0, 0, 0, 1}});
+            painted.Present(list);
+            whole.Present(list);
+            ASSERT_TRUE(SamePixels(painted.Capture(), whole.Capture())) << c.picture << " at alpha " << c.alpha << ", x " << x;
+        }
+    }
+}
 
 TEST(IncrementalRender, AnUnchangedFramePaintsNothingAndDroppedCachesPaintAgain) {
     ScopedResourceRoot root{RenderData() / "resources"};
