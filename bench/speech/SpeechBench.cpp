@@ -184,7 +184,7 @@ struct Collected : IRecognitionReports {
 struct Outcome {
     std::vector<bool> ours, baseline;
     double audioSeconds = 0, decodeSeconds = 0, stopMs = 0;
-    int early = 0;
+    int early = 0, sequenceDecodes = 0;
     bool ok = false;
     std::string baselineHeard;
     std::vector<PositionJudgement> judgements;
@@ -247,6 +247,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.decodeSeconds = figures.decodeSeconds;
         outcome.stopMs = figures.stopSeconds * 1000.0;
         outcome.early = reports.early;
+        outcome.sequenceDecodes = figures.sequenceDecodes;
         outcome.judgements = figures.finalJudgements;
         outcome.baseline.assign(n, false);
         if (baseline && baseline->Prepare(ExpectedWords(utterance.sentence)) && baseline->Begin()) {
@@ -282,7 +283,7 @@ struct Figures {
     Tally ours, base;
     std::map<Kind, Tally> byKind;
     double audio = 0, decode = 0;
-    int early = 0, correctReports = 0, used = 0;
+    int early = 0, correctReports = 0, used = 0, sequenceDecodes = 0, words = 0;
     std::vector<double> stops;
 
     void Add(const Utterance& utterance, const Outcome& outcome) {
@@ -294,6 +295,8 @@ struct Figures {
         decode += outcome.decodeSeconds;
         stops.push_back(outcome.stopMs);
         early += outcome.early;
+        sequenceDecodes += outcome.sequenceDecodes;
+        words += static_cast<int>(utterance.truth.size());
         correctReports += static_cast<int>(std::count(outcome.ours.begin(), outcome.ours.end(), true));
     }
     // Unsaid words of the lines with one word substituted or omitted.
@@ -361,9 +364,10 @@ int main(int argc, char** argv) {
     app.add_option("--frequent", settings.decoder.frequentWords, "sentence model: frequent words");
     app.add_option("--stable", settings.stablePartials, "interim hypotheses before an early report");
     app.add_option("--option", options, "decoder option NAME=VALUE");
-    std::vector<std::string> grammarOptions, loopOptions;
+    std::vector<std::string> grammarOptions, loopOptions, sequenceOptions;
     app.add_option("--grammar-option", grammarOptions, "grammar search option NAME=VALUE");
     app.add_option("--loop-option", loopOptions, "phone loop search option NAME=VALUE");
+    app.add_option("--sequence-option", sequenceOptions, "word sequence search option NAME=VALUE");
     app.add_flag("!--no-baseline", baseline, "skip the general-language-model baseline");
     app.add_flag("--verbose", verbose, "print every utterance's verdicts");
     std::string baselineKind = "general";
@@ -390,7 +394,8 @@ int main(int argc, char** argv) {
     };
     for (const std::string& option : options) {
         if (!setOption(settings.decoder.options, option)) return 2;
-        for (auto* list : {&settings.decoder.grammarOptions, &settings.decoder.phoneLoopOptions}) {
+        for (auto* list : {&settings.decoder.grammarOptions, &settings.decoder.phoneLoopOptions,
+                           &settings.decoder.sequenceOptions}) {
             std::erase_if(*list, [&](const auto& existing) { return option.starts_with(existing.first + "="); });
         }
     }
@@ -399,6 +404,9 @@ int main(int argc, char** argv) {
     }
     for (const std::string& option : loopOptions) {
         if (!setOption(settings.decoder.phoneLoopOptions, option)) return 2;
+    }
+    for (const std::string& option : sequenceOptions) {
+        if (!setOption(settings.decoder.sequenceOptions, option)) return 2;
     }
     Vell::Engine::Log::SetStderrEnabled(verbose);
     settings.requireAgreement = agreement;
@@ -470,6 +478,7 @@ int main(int argc, char** argv) {
     if (tune.used && heldOut.used) PrintSummary("whole set", all, baseline);
 
     std::printf("early_reports_pct %.1f %%\n", Pct(all.early, all.correctReports));
+    std::printf("sequence_decodes_per_word %.2f x\n", static_cast<double>(all.sequenceDecodes) / std::max(1, all.words));
     if (baseline) {
         std::printf("baseline_said_correct_pct %.1f %%\n", Pct(all.base.saidCorrect, all.base.saidJudged));
         std::printf("baseline_unsaid_accepted_pct %.1f %%\n", Pct(all.base.unsaidCorrect, all.base.unsaidJudged));

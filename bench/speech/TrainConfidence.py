@@ -7,7 +7,9 @@
 Fits a logistic regression (classes weighted equally) to the words of the
 tuning split that the grammar search matched, telling words said from words
 not said, then moves the bias so that at most --accept-unsaid percent of the
-tuning split's unsaid words stay accepted. Prints the weights as C++ and the
+tuning split's substituted or omitted words (the hard unsaid words: the one
+wrong word of a line otherwise said right) stay accepted, and at most
+--accept-unsaid-early percent of all its unsaid words while speaking. Prints the weights as C++ and the
 figures the weights give on both splits (words the grammar search did not
 match count as judged wrong). Plain Python, no packages needed.
 """
@@ -15,7 +17,7 @@ import argparse
 import math
 
 FEATURES = ["loop gain per frame", "loop gain total / 10", "own score per frame", "phones per frame",
-            "garbage after", "garbage share"]
+            "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10"]
 
 
 def read(path):
@@ -76,9 +78,12 @@ def score(raw, bias, x):
     return bias + sum(a * v for a, v in zip(raw, x))
 
 
-def figures(rows, raw, bias, margin=0.0):
+SUBSTITUTED, OMITTED, DIFFERENT_LINE = 1, 2, 3
+
+
+def figures(rows, raw, bias, margin=0.0, kinds=(SUBSTITUTED, OMITTED, DIFFERENT_LINE)):
     said = [r for r in rows if r["truth"] == 1]
-    unsaid = [r for r in rows if r["truth"] == 0]
+    unsaid = [r for r in rows if r["truth"] == 0 and r["kind"] in kinds]
     accepted = lambda r: r["matched"] and score(raw, bias, r["x"]) > margin
     pct = lambda part: 100.0 * sum(1 for r in part if accepted(r)) / max(1, len(part))
     return pct(said), pct(unsaid)
@@ -87,8 +92,10 @@ def figures(rows, raw, bias, margin=0.0):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("features")
-    parser.add_argument("--accept-unsaid", type=float, default=2.5, help="percent of unsaid tuning words accepted")
-    parser.add_argument("--accept-unsaid-early", type=float, default=0.5, help="the same for reports while speaking")
+    parser.add_argument("--accept-unsaid", type=float, default=2.5,
+                        help="percent of substituted or omitted tuning words accepted")
+    parser.add_argument("--accept-unsaid-early", type=float, default=0.5,
+                        help="percent of all unsaid tuning words accepted while speaking")
     parser.add_argument("--iterations", type=int, default=400)
     args = parser.parse_args()
     rows = read(args.features)
@@ -98,18 +105,18 @@ def main():
         raise SystemExit("%s: no matched said and unsaid words of the tuning split to fit" % args.features)
     raw, bias = fit(tune, args.iterations, 0.3, 1e-3)
 
-    def shift_for(limit):
+    def shift_for(limit, kinds):
         # The smallest shift of the bias (in steps of 0.05) that keeps the
-        # unsaid tuning words accepted at or under the limit.
+        # unsaid tuning words of these kinds accepted at or under the limit.
         for step in range(-200, 400):
             shift = step / 20.0
-            if figures(tune, raw, bias - shift)[1] <= limit:
+            if figures(tune, raw, bias - shift, kinds=kinds)[1] <= limit:
                 return shift
         return 20.0
 
-    shift = shift_for(args.accept_unsaid)
+    shift = shift_for(args.accept_unsaid, (SUBSTITUTED, OMITTED))
     bias -= shift
-    margin = max(0.0, shift_for(args.accept_unsaid_early) - shift + 0.0)
+    margin = max(0.0, shift_for(args.accept_unsaid_early, (SUBSTITUTED, OMITTED, DIFFERENT_LINE)) - shift)
     print("    weights.feature = {%s};" % ", ".join("%.4f" % a for a in raw))
     print("    weights.bias = %.4f;" % bias)
     print("    weights.earlyMargin = %.2f;" % margin)
@@ -118,10 +125,11 @@ def main():
             s, u = figures(part, raw, bias)
             se, ue = figures(part, raw, bias, margin)
             kinds = []
-            for kind, label in ((1, "substituted"), (2, "omitted"), (3, "different line")):
-                kinds.append("%s %.1f %%" % (label, figures([r for r in part if r["kind"] == kind], raw, bias)[1]))
-            print("%-8s said %.1f %%, unsaid accepted %.1f %% (%s; early margin: %.1f %% / %.1f %%)"
-                  % (name, s, u, ", ".join(kinds), se, ue))
+            for kind, label in ((SUBSTITUTED, "substituted"), (OMITTED, "omitted"), (DIFFERENT_LINE, "different line")):
+                kinds.append("%s %.1f %%" % (label, figures(part, raw, bias, kinds=(kind,))[1]))
+            both = figures(part, raw, bias, kinds=(SUBSTITUTED, OMITTED))[1]
+            print("%-8s said %.1f %%, substituted or omitted accepted %.1f %%, all unsaid %.1f %% (%s; early margin: "
+                  "%.1f %% / %.1f %%)" % (name, s, both, u, ", ".join(kinds), se, ue))
 
 
 if __name__ == "__main__":

@@ -1,10 +1,12 @@
 // Contents: temporary dictionaries of pseudo-words and frequent words;
 // Create (decoder options per search); AddWord (pronunciations, British
 // forms); Prepare with the grammar, phone loop and sentence language model
-// searches; Begin/Process (own dither); Segments, Hypothesis and Finish.
+// searches; Begin/Process (own dither); Segments, Hypothesis and Finish;
+// the cepstral mean; the word sequence search (SetSequence, SequenceScore).
 #include "recognizer/SentenceDecoder.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/logmath.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 #include "engine/log/Log.h"
@@ -105,6 +108,26 @@ std::string NameFor(const std::string& word) {
 
 int32 Penalty(logmath_t* logmath, double nats) { return logmath_ln_to_log(logmath, -nats); }
 
+// Whether `heard` spells `names`, each AnyPhones standing for one or more
+// phone pseudo-words.
+bool FollowsSequence(const std::vector<std::string>& names, const std::vector<std::string>& heard) {
+    // can[j]: names[0..i) can spell heard[0..j).
+    std::vector<bool> can(heard.size() + 1, false);
+    can[0] = true;
+    for (const std::string& name : names) {
+        std::vector<bool> next(heard.size() + 1, false);
+        for (std::size_t j = 0; j < heard.size(); ++j) {
+            if (name == AnyPhones) {
+                if ((can[j] || next[j]) && heard[j].starts_with('_')) next[j + 1] = true;
+            } else if (can[j] && heard[j] == name) {
+                next[j + 1] = true;
+            }
+        }
+        can = std::move(next);
+    }
+    return can.back();
+}
+
 }  // namespace
 
 std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& settings) {
@@ -116,10 +139,12 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         return nullptr;
     }
     std::vector<std::string> args = {"vell", "-hmm", settings.acousticModel, "-samprate", "16000"};
-    if (settings.search == SearchKind::PhoneLoop || settings.search == SearchKind::SentenceGrammar) {
-        // Both start from the phone pseudo-words; the grammar adds the
-        // sentence's words from the shared dictionary as it needs them.
-        if (settings.search == SearchKind::SentenceGrammar) {
+    if (settings.search == SearchKind::PhoneLoop || settings.search == SearchKind::SentenceGrammar ||
+        settings.search == SearchKind::WordSequence) {
+        // All start from the phone pseudo-words; the grammar and the word
+        // sequences add the sentence's words from the shared dictionary as
+        // they need them.
+        if (settings.search != SearchKind::PhoneLoop) {
             self->_dictionary = PronunciationDictionary::Shared(settings.dictionary);
             if (!self->_dictionary) return nullptr;
         }
@@ -145,6 +170,7 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
     for (const auto& [name, value] : settings.options) args.insert(args.end(), {name, value});
     const auto* searchOptions = settings.search == SearchKind::SentenceGrammar ? &settings.grammarOptions
                                 : settings.search == SearchKind::PhoneLoop     ? &settings.phoneLoopOptions
+                                : settings.search == SearchKind::WordSequence  ? &settings.sequenceOptions
                                                                                : nullptr;
     if (searchOptions) {
         for (const auto& [name, value] : *searchOptions) args.insert(args.end(), {name, value});
@@ -236,6 +262,11 @@ bool SentenceDecoder::Prepare(const std::vector<std::string>& expected) {
         names.push_back(NameFor(word));
         if (names.back() != word) _nameToWord[names.back()] = word;
         sayable.push_back(AddWord(word, names.back()));
+    }
+    if (_settings.search == SearchKind::WordSequence) {
+        // Each sequence builds its own search.
+        _prepared = true;
+        return true;
     }
     const bool built = _settings.search == SearchKind::SentenceGrammar ? PrepareGrammar(names, sayable)
                                                                         : PrepareLanguageModel(names, sayable);
@@ -340,15 +371,19 @@ bool SentenceDecoder::Begin() {
     return true;
 }
 
+void SentenceDecoder::Dither(std::span<const int16_t> samples, std::uint32_t& state) {
+    _dithered.assign(samples.begin(), samples.end());
+    for (int16_t& sample : _dithered) {
+        // A small linear congruential generator: plenty for noise.
+        state = state * 1664525u + 1013904223u;
+        if ((state >> 30) == 0 && sample < INT16_MAX) ++sample;
+    }
+}
+
 void SentenceDecoder::Process(std::span<const int16_t> samples) {
     if (!_inUtterance || samples.empty()) return;
     if (_settings.dither) {
-        _dithered.assign(samples.begin(), samples.end());
-        for (int16_t& sample : _dithered) {
-            // A small linear congruential generator: plenty for noise.
-            _ditherState = _ditherState * 1664525u + 1013904223u;
-            if ((_ditherState >> 30) == 0 && sample < INT16_MAX) ++sample;
-        }
+        Dither(samples, _ditherState);
         samples = _dithered;
     }
     if (ps_process_raw(_decoder, samples.data(), samples.size(), FALSE, FALSE) < 0) {
@@ -390,11 +425,13 @@ Heard SentenceDecoder::Segments() {
         segment.acoustic = acoustic * natsPerUnit;
         if (word.front() == '_') {
             segment.word = GarbageWord;
+            segment.name = word;
         } else {
             segment.phones = PhoneCount(word);
             if (const auto paren = word.find('('); paren != std::string::npos && paren > 0 && word.back() == ')') {
                 word.resize(paren);
             }
+            segment.name = word;
             if (auto it = _nameToWord.find(word); it != _nameToWord.end()) word = it->second;
             segment.word = LowerCase(word);
         }
@@ -420,6 +457,147 @@ Heard SentenceDecoder::Finish() {
     if (!final || !*final) return lastPartial;
     Heard heard = Segments();
     return heard.segments.empty() ? lastPartial : heard;
+}
+
+std::vector<float> SentenceDecoder::CepstralMean() const {
+    if (!_decoder) return {};
+    feat_t* feat = ps_get_feat(_decoder);
+    if (!feat || !feat->cmn_struct) return {};
+    std::vector<mfcc_t> mean(static_cast<std::size_t>(feat->cmn_struct->veclen));
+    cmn_live_get(feat->cmn_struct, mean.data());
+    return std::vector<float>(mean.begin(), mean.end());
+}
+
+void SentenceDecoder::SetCepstralMean(const std::vector<float>& mean) {
+    if (!_decoder) return;
+    feat_t* feat = ps_get_feat(_decoder);
+    if (!feat || !feat->cmn_struct || mean.size() != static_cast<std::size_t>(feat->cmn_struct->veclen)) return;
+    const std::vector<mfcc_t> values(mean.begin(), mean.end());
+    cmn_live_set(feat->cmn_struct, values.data());
+}
+
+std::vector<int> SentenceDecoder::SetSequences(const std::vector<std::vector<std::string>>& sequences) {
+    logmath_t* logmath = ps_get_logmath(_decoder);
+    const float32 lw = cmd_ln_float32_r(ps_get_config(_decoder), "-lw");
+    // The sequences share their common beginnings: a tree of states, one
+    // per distinct prefix; AnyPhones loops in a state of its own.
+    std::map<std::vector<std::string>, int32> prefixes = {{{}, 0}};
+    std::vector<std::tuple<int32, int32, std::string>> links;
+    std::vector<int> ends;
+    int32 states = 1;
+    for (const std::vector<std::string>& sequence : sequences) {
+        std::vector<std::string> prefix;
+        int32 from = 0;
+        for (const std::string& name : sequence) {
+            prefix.push_back(name);
+            auto [it, added] = prefixes.try_emplace(prefix, states);
+            if (added) {
+                if (name == AnyPhones) {
+                    links.emplace_back(from, states + 1, name);  // through the loop state
+                    ++states;
+                }
+                links.emplace_back(from, it->second, name);
+                ++states;
+            }
+            from = it->second;
+        }
+        ends.push_back(from);
+    }
+    fsg_model_t* fsg = fsg_model_init("sequence", logmath, lw, states);
+    fsg->start_state = 0;
+    fsg->final_state = ends.empty() ? 0 : ends.front();
+    const int32 phone = Penalty(logmath, _settings.phoneLoopPenalty);
+    for (std::size_t l = 0; l < links.size(); ++l) {
+        const auto& [from, to, name] = links[l];
+        if (name != AnyPhones) {
+            fsg_model_trans_add(fsg, from, to, 0, fsg_model_word_add(fsg, name.c_str()));
+            continue;
+        }
+        // A loop: `to` is the loop state, the next link's end the state after it.
+        const int32 after = std::get<1>(links[++l]);
+        for (const char* p : ModelPhones) {
+            const int32 wid = fsg_model_word_add(fsg, PseudoWord(p).c_str());
+            fsg_model_trans_add(fsg, from, to, phone, wid);
+            fsg_model_trans_add(fsg, to, to, phone, wid);
+        }
+        fsg_model_null_trans_add(fsg, to, after, 0);
+    }
+    const int setResult = ps_set_fsg(_decoder, "sequence", fsg);
+    fsg_model_free(fsg);
+    if (setResult != 0 || ps_set_search(_decoder, "sequence") != 0) return {};
+    return ends;
+}
+
+std::vector<std::optional<double>> SentenceDecoder::SequenceScores(const std::vector<std::vector<std::string>>& sequences,
+                                                                   std::span<const int16_t> samples,
+                                                                   const std::vector<float>& mean) {
+    std::vector<std::optional<double>> scores(sequences.size());
+    if (!_decoder || !_prepared || _settings.search != SearchKind::WordSequence || samples.empty()) return scores;
+    std::vector<std::vector<std::string>> usable;
+    std::vector<std::size_t> from;
+    for (std::size_t k = 0; k < sequences.size(); ++k) {
+        bool known = !sequences[k].empty();
+        for (const std::string& name : sequences[k]) {
+            if (name == AnyPhones) continue;
+            char* entry = ps_lookup_word(_decoder, name.c_str());
+            known = known && entry;
+            std::free(entry);
+        }
+        if (!known || std::find(usable.begin(), usable.end(), sequences[k]) != usable.end()) continue;
+        usable.push_back(sequences[k]);
+        from.push_back(k);
+    }
+    if (usable.empty()) return scores;
+    const std::vector<int> ends = SetSequences(usable);
+    if (ends.size() != usable.size()) {
+        Log::Error("Recognizer: cannot build a word sequence search");
+        return scores;
+    }
+    if (!mean.empty()) SetCepstralMean(mean);
+    if (ps_start_stream(_decoder) < 0 || ps_start_utt(_decoder) < 0) return scores;
+    std::uint32_t state = 1;
+    if (_settings.dither) {
+        Dither(samples, state);
+        samples = _dithered;
+    }
+    const bool processed = ps_process_raw(_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
+    ps_end_utt(_decoder);
+    if (!processed) return scores;
+    // One pass scored every sequence alike; each one's best path is read by
+    // making its end the grammar's final state.
+    fsg_model_t* fsg = ps_get_fsg(_decoder, "sequence");
+    const QuietUnfinishedGrammar quiet;
+    logmath_t* logmath = ps_get_logmath(_decoder);
+    const double natsPerUnit = std::log(logmath_get_base(logmath)) * 1024.0;
+    for (std::size_t k = 0; k < usable.size(); ++k) {
+        if (!fsg) break;
+        fsg->final_state = ends[k];
+        double acoustic = 0.0;
+        std::vector<std::string> heard;
+        for (ps_seg_t* seg = ps_seg_iter(_decoder); seg; seg = ps_seg_next(seg)) {
+            int32 ascr = 0, lscr = 0, lback = 0;
+            ps_seg_prob(seg, &ascr, &lscr, &lback);
+            acoustic += ascr * natsPerUnit;
+            const char* raw = ps_seg_word(seg);
+            if (!raw) continue;
+            std::string word = raw;
+            if (word.empty() || word.front() == '<' || word.front() == '[' || word == "(NULL)") continue;
+            if (const auto paren = word.find('('); paren != std::string::npos && paren > 0 && word.back() == ')') {
+                word.resize(paren);
+            }
+            heard.push_back(std::move(word));
+        }
+        // The path must have followed the sequence to its end (the library
+        // returns the best partial path otherwise).
+        if (FollowsSequence(usable[k], heard)) scores[from[k]] = acoustic;
+    }
+    for (std::size_t k = 0; k < sequences.size(); ++k) {
+        // Repeated sequences share the score of their first copy.
+        if (auto it = std::find(usable.begin(), usable.end(), sequences[k]); it != usable.end() && !scores[k]) {
+            scores[k] = scores[from[static_cast<std::size_t>(it - usable.begin())]];
+        }
+    }
+    return scores;
 }
 
 std::vector<std::string> Heard::Words() const {

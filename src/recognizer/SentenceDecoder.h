@@ -12,11 +12,15 @@
 // (see SentenceLanguageModel.h). The phone loop search hears any sequence of
 // phones: over the frames of a heard word it scores what the best phones
 // would have scored, the yardstick of the word confidence check (see
-// WordConfidence.h). The general search (a broad language model) exists as a
-// baseline for the benchmark. A decoder belongs to one thread; never share it.
+// WordConfidence.h). The word sequence search decodes short stretches of the
+// utterance again, forced through a given sequence of the sentence's words
+// and phones (see LocalEvidence.h). The general search (a broad language
+// model) exists as a baseline for the benchmark. A decoder belongs to one
+// thread; never share it.
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -29,7 +33,7 @@ struct ps_decoder_s;
 
 namespace Vell::Recognizer {
 
-enum class SearchKind { SentenceGrammar, SentenceLanguageModel, GeneralLanguageModel, PhoneLoop };
+enum class SearchKind { SentenceGrammar, SentenceLanguageModel, GeneralLanguageModel, PhoneLoop, WordSequence };
 
 struct DecoderSettings {
     std::string acousticModel = "/usr/share/pocketsphinx/model/en-us/en-us";
@@ -62,11 +66,17 @@ struct DecoderSettings {
         {"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-50"}};
     // The same for the phone loop search only.
     std::vector<std::pair<std::string, std::string>> phoneLoopOptions = {};
+    // The same for the word sequence search only. Its sequences are compared
+    // with each other: wide beams keep the losing ones alive to the end.
+    std::vector<std::pair<std::string, std::string>> sequenceOptions = {
+        {"-bestpath", "no"}, {"-beam", "1e-80"}, {"-pbeam", "1e-80"}, {"-wbeam", "1e-70"}};
 };
 
 // Stands for anything heard that is not an expected word; it can never equal
 // an expected word (those have no '<').
 inline constexpr const char* GarbageWord = "<unk>";
+// In a word sequence: one or more phones of any kind.
+inline constexpr const char* AnyPhones = "<phones>";
 
 // One stretch of a hypothesis: a word, or one garbage phone.
 struct HeardSegment {
@@ -76,6 +86,8 @@ struct HeardSegment {
     double acoustic = 0.0;  // acoustic log-likelihood in nats; the library scores each frame
                             // relative to its best-scoring state, so this is at most about 0
     int phones = 1;         // phones of the pronunciation heard
+    std::string name;       // the decoder's name for it, without a variant's number (a
+                            // garbage phone's pseudo-word); usable in a word sequence
     int Frames() const { return lastFrame - firstFrame + 1; }
 };
 
@@ -111,12 +123,31 @@ public:
     // Seconds of audio processed since Begin.
     double ProcessedSeconds() const { return static_cast<double>(_samples) / 16000.0; }
 
+    // The channel normalisation (live cepstral mean) the decoder applies now,
+    // and setting it, so that another decoder computes the same features.
+    std::vector<float> CepstralMean() const;
+    void SetCepstralMean(const std::vector<float>& mean);
+
+    // Word sequence search: decodes `samples` as one utterance through each
+    // of `sequences` (names of HeardSegment, or AnyPhones), with silence
+    // allowed anywhere. All are decoded in one pass, so each frame is scored
+    // against the same senones and the scores compare. Per sequence: the
+    // acoustic score in nats, or nothing when it could not be followed to
+    // its end (or names a word the decoder does not know). The decoder's
+    // normalisation is set to `mean` first (when given); the same samples
+    // always give the same scores.
+    std::vector<std::optional<double>> SequenceScores(const std::vector<std::vector<std::string>>& sequences,
+                                                      std::span<const int16_t> samples, const std::vector<float>& mean);
+
 private:
     SentenceDecoder() = default;
     bool AddWord(const std::string& word, const std::string& name);
     bool PrepareGrammar(const std::vector<std::string>& names, const std::vector<bool>& sayable);
     bool PrepareLanguageModel(const std::vector<std::string>& names, const std::vector<bool>& sayable);
     bool PreparePhoneLoop();
+    // The search for SequenceScores; the state each sequence ends in.
+    std::vector<int> SetSequences(const std::vector<std::vector<std::string>>& sequences);
+    void Dither(std::span<const int16_t> samples, std::uint32_t& state);
     Heard Segments();
     int PhoneCount(const std::string& entry);
 

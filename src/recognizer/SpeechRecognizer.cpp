@@ -18,6 +18,9 @@ double SecondsSince(Clock::time_point start) {
 
 constexpr std::size_t ChunkSamples = 1600;
 constexpr double WarmAfterSeconds = 1.0;
+// A period's audio kept for the confidence check; beyond it (a microphone
+// left open) the words heard later cannot be checked and are judged wrong.
+constexpr std::size_t MaxPeriodSamples = 16000 * 300;
 
 }  // namespace
 
@@ -31,16 +34,21 @@ SpeechRecognizer::SpeechRecognizer(RecognizerSettings settings, Engine::Media::I
         return SentenceDecoder::Create(decoder);
     };
     std::unique_ptr<SentenceDecoder> grammar = create(SearchKind::SentenceGrammar);
-    std::unique_ptr<SentenceDecoder> phones, model;
-    if (grammar && _settings.confidenceCheck) phones = create(SearchKind::PhoneLoop);
+    std::unique_ptr<SentenceDecoder> phones, sequences, model;
+    if (grammar && _settings.confidenceCheck) {
+        phones = create(SearchKind::PhoneLoop);
+        sequences = create(SearchKind::WordSequence);
+    }
     if (grammar && _settings.requireAgreement) model = create(SearchKind::SentenceLanguageModel);
-    if (!grammar || (_settings.confidenceCheck && !phones) || (_settings.requireAgreement && !model)) {
+    if (!grammar || (_settings.confidenceCheck && (!phones || !sequences)) || (_settings.requireAgreement && !model)) {
         Log::Error("Recognizer: speech model unavailable; only typed answers will be judged");
         return;
     }
     _grammar = std::move(grammar);
     _phones = std::move(phones);
+    _sequences = std::move(sequences);
     _model = std::move(model);
+    if (_sequences) _scorer.emplace(*_sequences, _periodAudio);
 }
 
 SpeechRecognizer::~SpeechRecognizer() { Abandon(); }
@@ -95,6 +103,8 @@ void SpeechRecognizer::StartListening(const std::optional<std::string>& context)
         for (SentenceDecoder* decoder : Decoders()) {
             if (_hearing) _hearing = decoder->Prepare(_verdicts->Expected()) && decoder->Begin();
         }
+        if (_hearing && _sequences) _hearing = _sequences->Prepare(_verdicts->Expected());
+        if (_scorer) _scorer->Reset(_grammar->CepstralMean());
     }
 
     while (!_typedForNextPeriod.empty()) {
@@ -114,7 +124,8 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         done += got;
         if (!_hearing) continue;
         for (SentenceDecoder* decoder : Decoders()) decoder->Process(std::span<const int16_t>(_buffer.data(), got));
-        if (_heardSeconds < WarmAfterSeconds) _periodAudio.insert(_periodAudio.end(), _buffer.begin(), _buffer.begin() + static_cast<std::ptrdiff_t>(got));
+        const std::size_t keep = std::min(got, MaxPeriodSamples - std::min(MaxPeriodSamples, _periodAudio.size()));
+        _periodAudio.insert(_periodAudio.end(), _buffer.begin(), _buffer.begin() + static_cast<std::ptrdiff_t>(keep));
         _samplesSincePartial += got;
         if (interim && _samplesSincePartial >= _settings.partialEverySamples) {
             _samplesSincePartial = 0;
@@ -126,7 +137,7 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
                 _lastTranscript = transcript;
                 _reports.RealtimeSpeechResult(transcript);
             }
-            const std::vector<PositionJudgement> judgements = JudgeHeard(hypotheses);
+            const std::vector<PositionJudgement> judgements = JudgeHeard(hypotheses, true);
             std::vector<bool> early(judgements.size());
             for (std::size_t i = 0; i < judgements.size(); ++i) {
                 const PositionJudgement& j = judgements[i];
@@ -158,11 +169,12 @@ SpeechRecognizer::Hypotheses SpeechRecognizer::Finish() {
     return hypotheses;
 }
 
-std::vector<PositionJudgement> SpeechRecognizer::JudgeHeard(const Hypotheses& hypotheses) const {
+std::vector<PositionJudgement> SpeechRecognizer::JudgeHeard(const Hypotheses& hypotheses, bool interim) {
     const std::vector<std::string>& expected = _verdicts->Expected();
     std::vector<PositionJudgement> judgements;
     if (_settings.confidenceCheck) {
-        judgements = JudgePositions(expected, hypotheses.grammar, hypotheses.phones, _settings.confidence);
+        judgements = JudgePositions(expected, hypotheses.grammar, hypotheses.phones, _settings.confidence,
+                                    _scorer ? &*_scorer : nullptr, interim);
     } else {
         // Without the check every matched word counts as heard.
         ConfidenceWeights accepting;
@@ -208,6 +220,7 @@ void SpeechRecognizer::StopListening() {
             for (SentenceDecoder* decoder : Decoders()) begun = begun && decoder->Begin();
             if (begun) {
                 for (SentenceDecoder* decoder : Decoders()) decoder->Process(_periodAudio);
+                if (_scorer) _scorer->Reset(_grammar->CepstralMean());
                 hypotheses = Finish();
             } else {
                 hypotheses = {};
@@ -215,7 +228,8 @@ void SpeechRecognizer::StopListening() {
         }
         _heardSeconds += _figures.audioSeconds;
         _figures.finalHeard = hypotheses.grammar.Words();
-        _figures.finalJudgements = JudgeHeard(hypotheses);
+        _figures.finalJudgements = JudgeHeard(hypotheses, false);
+        if (_scorer) _figures.sequenceDecodes = _scorer->Decodes();
         _figures.decodeSeconds += SecondsSince(finishStart);
         const std::string transcript = TranscriptText(_figures.finalHeard);
         if (transcript != _lastTranscript) {

@@ -2,8 +2,9 @@
 // Our speech plug-in: listens to an audio input and judges the learner's words
 // against the sentence of the listening period, reporting word by word by
 // position. The sentence's grammar search proposes where each expected word
-// was said; a phone loop over the same audio checks each proposed word
-// (WordConfidence.h). While audio arrives (Pump) a word is reported correct
+// was said; a phone loop over the same audio, and the frames around the word
+// decoded again with and without it, check each proposed word
+// (WordConfidence.h, LocalEvidence.h). While audio arrives (Pump) a word is reported correct
 // once it has been matched stably, with a confidence margin, in successive
 // interim hypotheses; StopListening reports every remaining verdict from the
 // final hypothesis. Typed answers (Say) are
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "engine/media/capture/AudioInput.h"
+#include "recognizer/LocalEvidence.h"
 #include "recognizer/RecognitionReports.h"
 #include "recognizer/SentenceDecoder.h"
 #include "recognizer/SpeechPlugin.h"
@@ -31,7 +33,8 @@ namespace Vell::Recognizer {
 
 struct RecognizerSettings {
     DecoderSettings decoder;
-    // Check each matched word against the phone loop (a second decoder).
+    // Check each matched word against the phone loop (a second decoder) and
+    // by decoding the frames around it again (a third).
     bool confidenceCheck = true;
     ConfidenceWeights confidence = ConfidenceWeights::Fitted();
     // Also run the sentence language model (a third decoder) and accept only
@@ -51,6 +54,7 @@ struct PeriodFigures {
     double stopSeconds = 0.0;    // from StopListening to its last report
     std::vector<std::string> finalHeard;  // by the grammar search
     std::vector<PositionJudgement> finalJudgements;  // per expected word
+    int sequenceDecodes = 0;  // stretches decoded again for the confidence check
 };
 
 class SpeechRecognizer : public ISpeechPlugin {
@@ -82,7 +86,7 @@ private:
     std::size_t Decode(std::size_t maxSamples, bool interim);
     Hypotheses Interim();
     Hypotheses Finish();
-    std::vector<PositionJudgement> JudgeHeard(const Hypotheses& hypotheses) const;
+    std::vector<PositionJudgement> JudgeHeard(const Hypotheses& hypotheses, bool interim);
     void Send(const std::vector<WordVerdict>& verdicts);
     void Judge(const std::string& text);
 
@@ -91,6 +95,7 @@ private:
     IRecognitionReports& _reports;
     std::unique_ptr<SentenceDecoder> _grammar;
     std::unique_ptr<SentenceDecoder> _phones;  // with the confidence check
+    std::unique_ptr<SentenceDecoder> _sequences;  // the same
     std::unique_ptr<SentenceDecoder> _model;   // with the language model agreement
 
     bool _listening = false;
@@ -101,10 +106,13 @@ private:
     std::string _lastTranscript;
     PeriodFigures _figures;
     std::vector<int16_t> _buffer;
-    // Until the decoders have heard about a second of speech their channel
-    // normalisation still has its initial values; the first periods are
-    // decoded again at the stop, with the values they adapted to.
+    // The period's audio (up to MaxPeriodSeconds), decoded again in pieces
+    // for the confidence check. Until the decoders have heard about a second
+    // of speech their channel normalisation still has its initial values;
+    // the first periods are decoded again at the stop, with the values they
+    // adapted to.
     std::vector<int16_t> _periodAudio;
+    std::optional<PeriodSequenceScorer> _scorer;
     double _heardSeconds = 0.0;
 };
 

@@ -16,6 +16,7 @@ namespace {
 // Each decoder lives on one thread, so the pieces of a line share a thread.
 thread_local std::string pendingLine;
 thread_local err_lvl_t pendingLevel = ERR_INFO;
+thread_local int quietUnfinished = 0;
 
 void Flush() {
     while (!pendingLine.empty() && (pendingLine.back() == '\n' || pendingLine.back() == '\r')) pendingLine.pop_back();
@@ -24,7 +25,7 @@ void Flush() {
         // A learner who stops mid-sentence leaves the grammar unfinished;
         // that is an ordinary outcome, not an error.
         if (pendingLine.find("Final result does not match the grammar") != std::string::npos) {
-            Engine::Log::Info(line);
+            if (quietUnfinished == 0) Engine::Log::Info(line);
         } else if (pendingLevel == ERR_WARN) {
             Engine::Log::Warning(line);
         } else {
@@ -49,6 +50,9 @@ void Callback(void*, err_lvl_t level, const char* format, ...) {
 }
 
 }  // namespace
+
+QuietUnfinishedGrammar::QuietUnfinishedGrammar() { ++quietUnfinished; }
+QuietUnfinishedGrammar::~QuietUnfinishedGrammar() { --quietUnfinished; }
 
 void RouteSphinxLog() {
     static std::once_flag once;

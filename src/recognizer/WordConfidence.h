@@ -11,7 +11,9 @@
 //   - the word's own score per frame against the best state of each frame;
 //   - phones per frame (an omitted word squeezed in is far too fast);
 //   - whether garbage follows it, and how much of the utterance beyond a
-//     third or so is garbage (then it is likely another sentence).
+//     third or so is garbage (then it is likely another sentence);
+//   - the frames around it decoded again with and without it
+//     (LocalEvidence.h).
 // A weighted sum of these is the word's confidence; the word counts as heard
 // when it is positive. The weights were fitted by logistic regression on the
 // tuning split of the speech benchmark's synthetic voices
@@ -20,20 +22,23 @@
 #include <string>
 #include <vector>
 
+#include "recognizer/LocalEvidence.h"
 #include "recognizer/SentenceDecoder.h"
 
 namespace Vell::Recognizer {
 
 // The evidence about one expected word, in the order of ConfidenceWeights::feature.
-inline constexpr std::size_t ConfidenceFeatureCount = 6;
+inline constexpr std::size_t ConfidenceFeatureCount = 8;
 using ConfidenceFeatures = std::array<double, ConfidenceFeatureCount>;
 
 struct ConfidenceWeights {
     // Per frame loop gain (nats), total loop gain (tens of nats), own score
     // per frame (nats below the best state), phones per frame, garbage right
     // after the word (0 or 1), share of the utterance's frames heard as
-    // garbage beyond 30 %.
-    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    // garbage beyond 30 %; decoded again, what leaving the word out loses
+    // per frame of the word (nats, within +-LocalGainLimit) and in all (tens
+    // of nats).
+    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double bias = 0.0;
     // Words reported while the learner still speaks need this much more.
     double earlyMargin = 1.0;
@@ -49,10 +54,19 @@ struct PositionJudgement {
     bool Heard() const { return matched && confidence > 0.0; }
 };
 
+// A word that cannot be decoded again through its own sequence loses this
+// much per frame; one that cannot be left out (or heard alone) gains it.
+inline constexpr double LocalGainLimit = 10.0;
+
 // One judgement per expected position. `grammar` is the grammar search's
-// hypothesis, `phones` the phone loop's over the same audio.
+// hypothesis, `phones` the phone loop's over the same audio. `local`
+// decodes the frames around each matched word again; without it those
+// features are 0. An interim hypothesis (`interim`) is still growing at its
+// end: a word whose neighbour after it is the last segment heard is not
+// decoded again yet and counts as not settled.
 std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& expected, const Heard& grammar,
-                                              const Heard& phones, const ConfidenceWeights& weights);
+                                              const Heard& phones, const ConfidenceWeights& weights,
+                                              ISequenceScorer* local = nullptr, bool interim = false);
 
 // The phone loop's acoustic score over frames [first, last]; a phone that
 // lies partly inside counts in proportion to its frames inside.

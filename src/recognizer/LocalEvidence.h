@@ -1,0 +1,76 @@
+#pragma once
+// Evidence about one matched word from the frames around it decoded again.
+//
+// The grammar search must explain the whole utterance at once, so a short
+// omitted word is squeezed into its neighbours' frames and a word said wrong
+// forced onto the expected one. Here only the stretch from the start of the
+// segment before the word to the end of the segment after it is decoded
+// again, in one pass through two short fixed sequences:
+//   - with the word:  before WORD after
+//   - without it:     before after
+// A word really said costs its neighbours dearly when it is left out; a word
+// squeezed in costs almost nothing. (Any phones in the word's place tell
+// nothing the phone loop over the whole utterance does not.) Scores are
+// acoustic log-likelihoods in nats from the same pass, so they compare.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "recognizer/SentenceDecoder.h"
+
+namespace Vell::Recognizer {
+
+// Decodes stretches of one utterance through word sequences.
+class ISequenceScorer {
+public:
+    virtual ~ISequenceScorer() = default;
+    // The acoustic scores of frames [firstFrame, lastFrame] forced through
+    // each of `sequences` (of HeardSegment names or AnyPhones), decoded
+    // together; nothing for a sequence that cannot be followed, and for all
+    // when those frames were not heard.
+    virtual std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences,
+                                                     int firstFrame, int lastFrame) = 0;
+};
+
+struct LocalScores {
+    std::optional<double> with, without;
+    int firstFrame = 0, lastFrame = 0;  // the stretch decoded again
+};
+
+// The two decodes for the segment `at` of `grammar` (a matched word). A
+// word first or last in the hypothesis gets this many frames of what lies
+// beyond it instead of a neighbour.
+inline constexpr int LocalEdgeFrames = 20;
+LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer);
+
+// The scorer of a listening period: a word sequence decoder over the
+// period's audio, with the channel normalisation the grammar search used.
+// Remembers every stretch it scored, so a word judged again in a later
+// hypothesis with the same neighbours and frames costs nothing.
+class PeriodSequenceScorer : public ISequenceScorer {
+public:
+    // `decoder` (a word sequence decoder prepared for the period's sentence)
+    // and `audio` (every sample of the period so far, from its start) must
+    // outlive the scorer's use in the period.
+    PeriodSequenceScorer(SentenceDecoder& decoder, const std::vector<int16_t>& audio) : _decoder(decoder), _audio(audio) {}
+
+    // A new period (or the same audio decoded afresh): forgets all scores.
+    void Reset(std::vector<float> cepstralMean);
+    std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences, int firstFrame,
+                                             int lastFrame) override;
+    // Decodes made since Reset (for benchmarks).
+    int Decodes() const { return _decodes; }
+
+private:
+    SentenceDecoder& _decoder;
+    const std::vector<int16_t>& _audio;
+    std::vector<float> _mean;
+    std::map<std::tuple<std::vector<std::vector<std::string>>, int, int>, std::vector<std::optional<double>>> _scores;
+    int _decodes = 0;
+};
+
+}  // namespace Vell::Recognizer
