@@ -553,7 +553,10 @@ std::vector<std::optional<double>> SentenceDecoder::SequenceScores(const std::ve
         Log::Error("Recognizer: cannot build a word sequence search");
         return scores;
     }
-    if (!mean.empty()) SetCepstralMean(mean);
+    // Each pass starts from the given normalisation, or from the model's
+    // initial one: never from what the last pass adapted to.
+    if (_initialMean.empty()) _initialMean = CepstralMean();
+    SetCepstralMean(mean.empty() ? _initialMean : mean);
     if (ps_start_stream(_decoder) < 0 || ps_start_utt(_decoder) < 0) return scores;
     std::uint32_t state = 1;
     if (_settings.dither) {

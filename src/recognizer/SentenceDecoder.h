@@ -134,8 +134,8 @@ public:
     // against the same senones and the scores compare. Per sequence: the
     // acoustic score in nats, or nothing when it could not be followed to
     // its end (or names a word the decoder does not know). The decoder's
-    // normalisation is set to `mean` first (when given); the same samples
-    // always give the same scores.
+    // normalisation is set to `mean` first (when empty: to the model's
+    // initial one); the same samples always give the same scores.
     std::vector<std::optional<double>> SequenceScores(const std::vector<std::vector<std::string>>& sequences,
                                                       std::span<const int16_t> samples, const std::vector<float>& mean);
 
@@ -165,6 +165,7 @@ private:
     std::size_t _samples = 0;
     std::uint32_t _ditherState = 1;
     std::vector<int16_t> _dithered;
+    std::vector<float> _initialMean;  // the word sequence search's, before any pass
 };
 
 // The words of a hypothesis without garbage, joined by spaces (the interim

@@ -16,9 +16,9 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // Fitted with bench/speech/TrainConfidence.py (at most 2.5 % of the
     // tuning split's substituted or omitted words accepted; 0.5 % of all its
     // unsaid words while speaking).
-    weights.feature = {0.3017, -0.2367, -0.5057, -24.0716, -2.2260, -27.1585, 0.1827, 0.0100};
-    weights.bias = 8.5600;
-    weights.earlyMargin = 0.45;
+    weights.feature = {0.3710, -0.2821, -0.2917, -9.9277, -2.1544, -34.0024, 0.1629, 0.0082, -3.0531, -0.4567, 0.1510};
+    weights.bias = 9.3549;
+    weights.earlyMargin = 0.75;
     return weights;
 }
 
@@ -55,6 +55,19 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
     // a single mistake.
     const double garbageShare = allFrames > 0 ? static_cast<double>(garbageFrames) / allFrames : 0.0;
     const double garbageBeyond = std::max(0.0, garbageShare - GarbageShareAllowed);
+    // The speaker's own pace and fit to the model: over all words heard,
+    // phones per frame, own score per frame and loop gain per frame.
+    double wordFrames = 0.0, wordPhones = 0.0, wordScore = 0.0, wordGain = 0.0;
+    for (const HeardSegment& segment : grammar.segments) {
+        if (segment.word == GarbageWord) continue;
+        wordFrames += segment.Frames();
+        wordPhones += segment.phones;
+        wordScore -= segment.acoustic;
+        wordGain += ScoreOverFrames(phones, segment.firstFrame, segment.lastFrame) - segment.acoustic;
+    }
+    const double pace = wordFrames > 0 ? wordPhones / wordFrames : 0.0;
+    const double usualScore = wordFrames > 0 ? wordScore / wordFrames : 0.0;
+    const double usualGain = wordFrames > 0 ? wordGain / wordFrames : 0.0;
     const WordAlignment alignment = AlignWords(expected, words);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int h = alignment.matchedHeard[i];
@@ -75,7 +88,10 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
                               garbageAfter ? 1.0 : 0.0,
                               garbageBeyond,
                               0.0,
-                              0.0};
+                              0.0,
+                              pace > 0 ? word.phones / frames / pace : 1.0,
+                              -word.acoustic / frames - usualScore,
+                              gainPerFrame - usualGain};
         if (local && (judgement.settled || !interim)) {
             const LocalScores scores = ScoreAround(grammar, at, *local);
             judgement.features[6] = LocalGain(scores.with, scores.without, word.Frames());

@@ -9,7 +9,10 @@
 //     did (per frame and in total): a word said right is explained about as
 //     well by its own phones as by any phones;
 //   - the word's own score per frame against the best state of each frame;
-//   - phones per frame (an omitted word squeezed in is far too fast);
+//   - phones per frame (an omitted word squeezed in is far too fast), also
+//     against the pace of the whole utterance (a fast speaker is fast
+//     throughout), and the word's scores against the utterance's (a voice
+//     unlike the model's scores worse throughout);
 //   - whether garbage follows it, and how much of the utterance beyond a
 //     third or so is garbage (then it is likely another sentence);
 //   - the frames around it decoded again with and without it
@@ -28,7 +31,7 @@
 namespace Vell::Recognizer {
 
 // The evidence about one expected word, in the order of ConfidenceWeights::feature.
-inline constexpr std::size_t ConfidenceFeatureCount = 8;
+inline constexpr std::size_t ConfidenceFeatureCount = 11;
 using ConfidenceFeatures = std::array<double, ConfidenceFeatureCount>;
 
 struct ConfidenceWeights {
@@ -37,8 +40,9 @@ struct ConfidenceWeights {
     // after the word (0 or 1), share of the utterance's frames heard as
     // garbage beyond 30 %; decoded again, what leaving the word out loses
     // per frame of the word (nats, within +-LocalGainLimit) and in all (tens
-    // of nats).
-    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    // of nats); phones per frame as a multiple of the utterance's (over all
+    // words heard), own score and loop gain per frame above the utterance's.
+    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double bias = 0.0;
     // Words reported while the learner still speaks need this much more.
     double earlyMargin = 1.0;

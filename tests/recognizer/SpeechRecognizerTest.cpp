@@ -155,6 +155,25 @@ TEST_F(SpeechRecognizerTest, AWrongWordIsReportedWrongAtItsPosition) {
     }
 }
 
+TEST_F(SpeechRecognizerTest, AnOmittedWordIsReportedWrongAtItsPosition) {
+    // Short words left out are what the grammar search squeezes into the
+    // gap between their neighbours.
+    struct Case { const char* said; int omitted; };
+    const std::vector<Case> cases = {
+        {"Could you send the report by Friday", 3},
+        {"Could you send me report by Friday", 4},
+        {"Could you send me the report Friday", 6},
+    };
+    for (const Case& c : cases) {
+        reports->verdicts.clear();
+        Listen(Line, Say(c.said));
+        const auto outcome = reports->Outcome();
+        ASSERT_EQ(outcome.size(), 8u) << c.said;
+        EXPECT_FALSE(outcome.at(c.omitted)) << c.said;
+        for (int i : {0, 1, 7}) EXPECT_TRUE(outcome.at(i)) << c.said << ": word " << i << " away from the gap";
+    }
+}
+
 TEST_F(SpeechRecognizerTest, ReportsWhileSpeakingAreNeverContradicted) {
     const std::vector<WordVerdict> early = Listen(Line, Say(Line));
     EXPECT_FALSE(early.empty()) << "words are reported before the stop";
@@ -220,6 +239,98 @@ std::vector<double> Confidences(const std::string& sentence, const std::vector<i
     std::vector<double> confidences;
     for (const PositionJudgement& j : recognizer.LastPeriod().finalJudgements) confidences.push_back(j.confidence);
     return confidences;
+}
+
+// The word sequence search on its own, over synthetic audio.
+class WordSequenceSearch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        DecoderSettings settings;
+        settings.search = SearchKind::WordSequence;
+        decoder = SentenceDecoder::Create(settings).release();
+    }
+    static void TearDownTestSuite() { delete decoder; }
+    void SetUp() override {
+        ASSERT_NE(decoder, nullptr) << "the speech model should be installed";
+        ASSERT_TRUE(decoder->Prepare({"send", "me", "the", "report"}));
+    }
+    static SentenceDecoder* decoder;
+};
+
+SentenceDecoder* WordSequenceSearch::decoder = nullptr;
+
+// The channel normalisation a grammar search adapts to after hearing the
+// audio, as the recogniser passes it on.
+std::vector<float> AdaptedMean(const std::vector<int16_t>& audio) {
+    std::unique_ptr<SentenceDecoder> grammar = SentenceDecoder::Create({});
+    if (!grammar || !grammar->Prepare({"send", "me", "the", "report"}) || !grammar->Begin()) return {};
+    grammar->Process(audio);
+    grammar->Finish();
+    return grammar->CepstralMean();
+}
+
+TEST_F(WordSequenceSearch, AWordSaidCostsMuchToLeaveOutAndAWordNotSaidDoesNot) {
+    const std::vector<std::vector<std::string>> sequences = {{"send", "me", "the"}, {"send", "the"}};
+    struct Case { const char* said; bool meSaid; };
+    for (const Case& c : {Case{"send me the", true}, Case{"send the", false}}) {
+        const std::vector<int16_t> audio = Testing::Synthesise(c.said, {"en-us", 160});
+        ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+        const std::vector<float> mean = AdaptedMean(audio);
+        ASSERT_FALSE(mean.empty());
+        const auto scores = decoder->SequenceScores(sequences, audio, mean);
+        ASSERT_EQ(scores.size(), 2u);
+        ASSERT_TRUE(scores[0] && scores[1]) << c.said << ": both sequences can be followed";
+        if (c.meSaid) {
+            EXPECT_GT(*scores[0] - *scores[1], 20.0) << c.said << ": leaving \"me\" out loses much";
+        } else {
+            EXPECT_LT(*scores[0] - *scores[1], 0.0) << c.said << ": \"me\" squeezed in does worse";
+        }
+    }
+}
+
+TEST_F(WordSequenceSearch, SequencesThatCannotBeFollowedScoreNothing) {
+    const std::vector<int16_t> audio = Testing::Synthesise("send me the report", {"en-us", 160});
+    ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+    const std::vector<std::vector<std::string>> sequences = {
+        {"send", "me", "the", "report"},
+        {"send", "zebra"},              // not a word of the sentence
+        {},                             // nothing to follow
+        {"send", AnyPhones, "report"},  // any phones for "me the"
+        {"send", "me", "the", "report"},
+    };
+    const auto scores = decoder->SequenceScores(sequences, audio, {});
+    ASSERT_EQ(scores.size(), sequences.size());
+    ASSERT_TRUE(scores[0].has_value());
+    EXPECT_FALSE(scores[1].has_value());
+    EXPECT_FALSE(scores[2].has_value());
+    ASSERT_TRUE(scores[3].has_value());
+    EXPECT_EQ(scores[4], scores[0]) << "a repeated sequence scores the same";
+    EXPECT_LE(*scores[0], 0.0) << "scores are relative to the best state of each frame";
+    const auto again = decoder->SequenceScores(sequences, audio, {});
+    EXPECT_EQ(again, scores) << "the same audio always scores the same";
+    EXPECT_FALSE(decoder->SequenceScores({{"send"}}, {}, {}).front().has_value()) << "no audio";
+}
+
+TEST_F(WordSequenceSearch, APeriodsScorerDecodesEachStretchOnce) {
+    const std::vector<int16_t> audio = Testing::Synthesise("send me the report", {"en-us", 160});
+    ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+    PeriodSequenceScorer scorer(*decoder, audio);
+    scorer.Reset({});
+    const int frames = static_cast<int>(audio.size() / 160) - 3;
+    const std::vector<std::vector<std::string>> sequences = {{"send", "me", "the", "report"}};
+    const auto first = scorer.Score(sequences, 0, frames);
+    ASSERT_TRUE(first.at(0).has_value());
+    EXPECT_EQ(scorer.Decodes(), 1);
+    EXPECT_EQ(scorer.Score(sequences, 0, frames), first);
+    EXPECT_EQ(scorer.Decodes(), 1) << "the same stretch again is remembered";
+    scorer.Score(sequences, 1, frames);
+    EXPECT_EQ(scorer.Decodes(), 2) << "another stretch is decoded";
+    EXPECT_FALSE(scorer.Score(sequences, frames + 100, frames + 200).at(0).has_value()) << "beyond the audio heard";
+    EXPECT_FALSE(scorer.Score(sequences, 10, 5).at(0).has_value()) << "an empty stretch";
+    EXPECT_EQ(scorer.Decodes(), 2) << "neither is decoded";
+    scorer.Reset({});
+    scorer.Score(sequences, 0, frames);
+    EXPECT_EQ(scorer.Decodes(), 1) << "a reset forgets";
 }
 
 TEST(SpeechRecognizerThreads, WhatOtherThreadsDecodeChangesNothing) {

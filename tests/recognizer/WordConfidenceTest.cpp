@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "recognizer/WordConfidence.h"
 
 namespace Vell::Recognizer {
@@ -8,6 +10,7 @@ namespace {
 HeardSegment Segment(const std::string& word, int first, int last, double acoustic, int phones = 1) {
     HeardSegment segment;
     segment.word = word;
+    segment.name = word == GarbageWord ? "_ah" : word;
     segment.firstFrame = first;
     segment.lastFrame = last;
     segment.acoustic = acoustic;
@@ -87,6 +90,125 @@ TEST(WordConfidence, NothingHeardMatchesNothing) {
     const std::vector<PositionJudgement> judged = JudgePositions({"fine", "thanks"}, {}, {}, ConfidenceWeights::Fitted());
     ASSERT_EQ(judged.size(), 2u);
     for (const auto& j : judged) EXPECT_FALSE(j.matched || j.Heard());
+}
+
+// Answers from a table of sequences and records what it was asked.
+struct FakeScorer : ISequenceScorer {
+    std::map<std::vector<std::string>, double> scores;  // sequences missing here cannot be followed
+    std::vector<std::tuple<std::vector<std::vector<std::string>>, int, int>> asked;
+    std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences, int first,
+                                             int last) override {
+        asked.emplace_back(sequences, first, last);
+        std::vector<std::optional<double>> out;
+        for (const auto& sequence : sequences) {
+            auto it = scores.find(sequence);
+            out.push_back(it == scores.end() ? std::nullopt : std::optional<double>(it->second));
+        }
+        return out;
+    }
+};
+
+using Sequences = std::vector<std::vector<std::string>>;
+
+TEST(LocalEvidence, DecodesTheWordBetweenItsNeighboursWithAndWithoutIt) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 5, 14, -30.0, 2), Segment("need", 15, 29, -40.0, 3),
+                        Segment(GarbageWord, 30, 34, -5.0), Segment("report", 35, 59, -100.0, 6)};
+    struct Case { std::size_t at; Sequences sequences; int first, last; };
+    const std::vector<Case> cases = {
+        {0, {{"we", "need"}, {"need"}}, 0, 29},                  // first: 20 frames before it, clamped to the start
+        {1, {{"we", "need", "_ah"}, {"we", "_ah"}}, 5, 34},      // a garbage phone is a neighbour by its own name
+        {3, {{"_ah", "report"}, {"_ah"}}, 30, 79},               // last: 20 frames after it
+    };
+    for (const Case& c : cases) {
+        FakeScorer scorer;
+        const LocalScores scores = ScoreAround(grammar, c.at, scorer);
+        ASSERT_EQ(scorer.asked.size(), 1u) << "one pass for both sequences";
+        EXPECT_EQ(std::get<0>(scorer.asked[0]), c.sequences) << "segment " << c.at;
+        EXPECT_EQ(std::get<1>(scorer.asked[0]), c.first) << "segment " << c.at;
+        EXPECT_EQ(std::get<2>(scorer.asked[0]), c.last) << "segment " << c.at;
+        EXPECT_EQ(scores.firstFrame, c.first);
+        EXPECT_EQ(scores.lastFrame, c.last);
+    }
+    Heard alone;
+    alone.segments = {Segment("fine", 10, 30, -50.0, 3)};
+    FakeScorer scorer;
+    ScoreAround(alone, 0, scorer);
+    ASSERT_EQ(scorer.asked.size(), 1u);
+    EXPECT_EQ(std::get<0>(scorer.asked[0]), (Sequences{{"fine"}})) << "nothing to leave a lone word out between";
+}
+
+TEST(LocalEvidence, WhatLeavingTheWordOutLosesPerFrame) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
+    struct Case { std::optional<double> with, without; double perFrame; };
+    const std::vector<Case> cases = {
+        {-300.0, -400.0, 5.0},                          // 100 nats over need's 20 frames
+        {-300.0, -290.0, -0.5},                         // leaving it out is better: squeezed in
+        {-300.0, -900.0, LocalGainLimit},               // at most the limit
+        {std::nullopt, -400.0, -LocalGainLimit},        // the word cannot be decoded there at all
+        {-300.0, std::nullopt, LocalGainLimit},         // it cannot be left out
+    };
+    for (const Case& c : cases) {
+        FakeScorer scorer;
+        if (c.with) scorer.scores[{"we", "need", "it"}] = *c.with;
+        if (c.without) scorer.scores[{"we", "it"}] = *c.without;
+        const PositionJudgement need =
+            JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer).at(1);
+        EXPECT_DOUBLE_EQ(need.features[6], c.perFrame);
+        EXPECT_DOUBLE_EQ(need.features[7], c.perFrame * 2.0) << "in tens of nats over 20 frames";
+    }
+    const PositionJudgement unchecked =
+        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted()).at(1);
+    EXPECT_DOUBLE_EQ(unchecked.features[6], 0.0) << "no scorer, no local evidence";
+}
+
+TEST(LocalEvidence, AWordSqueezedInLosesItsConfidence) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
+    FakeScorer needed, squeezed;
+    needed.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -400.0}};
+    squeezed.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -280.0}};
+    const ConfidenceWeights weights = ConfidenceWeights::Fitted();
+    const double kept = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), weights, &needed).at(1).confidence;
+    const double lost = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), weights, &squeezed).at(1).confidence;
+    EXPECT_GT(kept, lost) << "the fitted weights count leaving the word out as evidence";
+}
+
+TEST(LocalEvidence, WhileSpeakingTheWordBeforeTheLastIsNotCheckedYet) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
+    FakeScorer scorer;
+    scorer.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -400.0}, {{"need", "it"}, -200.0}, {{"need"}, -300.0}};
+    const std::vector<PositionJudgement> interim =
+        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, true);
+    EXPECT_TRUE(interim[0].settled);
+    EXPECT_FALSE(interim[1].settled) << "its neighbour after it may still grow";
+    EXPECT_FALSE(interim[2].settled);
+    ASSERT_EQ(scorer.asked.size(), 1u) << "only the settled word was decoded again";
+    EXPECT_EQ(std::get<0>(scorer.asked[0]), (Sequences{{"we", "need"}, {"need"}}));
+    scorer.asked.clear();
+    const std::vector<PositionJudgement> final =
+        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, false);
+    EXPECT_TRUE(final[1].settled);
+    EXPECT_EQ(scorer.asked.size(), 3u) << "at the end every matched word is checked";
+}
+
+TEST(WordConfidence, EvidenceAgainstTheUtterancesOwnPaceAndScores) {
+    Heard grammar;
+    // 12 phones in 60 frames: 0.2 phones per frame; own score 1.5 per frame.
+    grammar.segments = {Segment("we", 0, 9, -10.0, 2), Segment("need", 10, 49, -60.0, 8), Segment(GarbageWord, 50, 54, -1.0),
+                        Segment("it", 55, 64, -20.0, 2)};
+    const std::vector<PositionJudgement> judged =
+        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted());
+    ASSERT_TRUE(judged[1].matched);
+    EXPECT_DOUBLE_EQ(judged[1].features[8], 1.0) << "need goes at the utterance's pace";
+    EXPECT_DOUBLE_EQ(judged[0].features[8], 1.0);
+    EXPECT_DOUBLE_EQ(judged[0].features[9], 1.0 - 1.5) << "we scores better than the words on average";
+    EXPECT_DOUBLE_EQ(judged[2].features[9], 2.0 - 1.5);
+    // The loop scores -1 per frame: gain per frame is own score - 1 over
+    // the words, 0.5 on average (the loop has nothing past frame 59).
+    EXPECT_DOUBLE_EQ(judged[1].features[10], judged[1].features[0] - (-1.0 * 55 + 90.0) / 60.0);
 }
 
 }  // namespace
