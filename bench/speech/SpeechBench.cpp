@@ -185,6 +185,7 @@ struct Outcome {
     std::vector<bool> ours, baseline;
     double audioSeconds = 0, decodeSeconds = 0, stopMs = 0;
     int early = 0, sequenceDecodes = 0;
+    double sequenceSeconds = 0;
     bool ok = false;
     std::string baselineHeard;
     std::vector<PositionJudgement> judgements;
@@ -248,6 +249,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.stopMs = figures.stopSeconds * 1000.0;
         outcome.early = reports.early;
         outcome.sequenceDecodes = figures.sequenceDecodes;
+        outcome.sequenceSeconds = figures.sequenceSeconds;
         outcome.judgements = figures.finalJudgements;
         outcome.baseline.assign(n, false);
         if (baseline && baseline->Prepare(ExpectedWords(utterance.sentence)) && baseline->Begin()) {
@@ -282,7 +284,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
 struct Figures {
     Tally ours, base;
     std::map<Kind, Tally> byKind;
-    double audio = 0, decode = 0;
+    double audio = 0, decode = 0, sequence = 0;
     int early = 0, correctReports = 0, used = 0, sequenceDecodes = 0, words = 0;
     std::vector<double> stops;
 
@@ -296,6 +298,7 @@ struct Figures {
         stops.push_back(outcome.stopMs);
         early += outcome.early;
         sequenceDecodes += outcome.sequenceDecodes;
+        sequence += outcome.sequenceSeconds;
         words += static_cast<int>(utterance.truth.size());
         correctReports += static_cast<int>(std::count(outcome.ours.begin(), outcome.ours.end(), true));
     }
@@ -410,6 +413,8 @@ int main(int argc, char** argv) {
     }
     Vell::Engine::Log::SetStderrEnabled(verbose);
     settings.requireAgreement = agreement;
+    // Fitting needs every word's evidence, not only where it was decisive.
+    settings.checkEveryWord = !featuresPath.empty();
     settings.confidenceCheck = confidence;
     if (veto) settings.agreement = Agreement::Veto;
 
@@ -479,6 +484,7 @@ int main(int argc, char** argv) {
 
     std::printf("early_reports_pct %.1f %%\n", Pct(all.early, all.correctReports));
     std::printf("sequence_decodes_per_word %.2f x\n", static_cast<double>(all.sequenceDecodes) / std::max(1, all.words));
+    std::printf("sequence_rtf %.3f x\n", all.audio > 0 ? all.sequence / all.audio : 0.0);
     if (baseline) {
         std::printf("baseline_said_correct_pct %.1f %%\n", Pct(all.base.saidCorrect, all.base.saidJudged));
         std::printf("baseline_unsaid_accepted_pct %.1f %%\n", Pct(all.base.unsaidCorrect, all.base.unsaidJudged));

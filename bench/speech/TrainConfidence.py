@@ -17,8 +17,7 @@ import argparse
 import math
 
 FEATURES = ["loop gain per frame", "loop gain total / 10", "own score per frame", "phones per frame",
-            "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10",
-            "pace against the utterance's", "own score above the utterance's", "loop gain above the utterance's"]
+            "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10", "phone edits per phone"]
 
 
 def read(path):

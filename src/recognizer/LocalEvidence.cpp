@@ -1,6 +1,7 @@
 #include "recognizer/LocalEvidence.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Vell::Recognizer {
 namespace {
@@ -47,6 +48,7 @@ void PeriodSequenceScorer::Reset(std::vector<float> cepstralMean) {
     _mean = std::move(cepstralMean);
     _scores.clear();
     _decodes = 0;
+    _seconds = 0.0;
 }
 
 std::vector<std::optional<double>> PeriodSequenceScorer::Score(const std::vector<std::vector<std::string>>& sequences,
@@ -59,7 +61,9 @@ std::vector<std::optional<double>> PeriodSequenceScorer::Score(const std::vector
     const std::size_t end = std::min(_audio.size(), static_cast<std::size_t>(lastFrame) * FrameShift + FrameLength);
     if (begin + FrameLength <= end) {
         ++_decodes;
+        const auto start = std::chrono::steady_clock::now();
         scores = _decoder.SequenceScores(sequences, std::span<const int16_t>(_audio.data() + begin, end - begin), _mean);
+        _seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     _scores.emplace(std::move(key), scores);
     return scores;

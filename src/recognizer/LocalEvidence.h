@@ -62,8 +62,9 @@ public:
     void Reset(std::vector<float> cepstralMean);
     std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences, int firstFrame,
                                              int lastFrame) override;
-    // Decodes made since Reset (for benchmarks).
+    // Decodes made since Reset, and the seconds they took (for benchmarks).
     int Decodes() const { return _decodes; }
+    double Seconds() const { return _seconds; }
 
 private:
     SentenceDecoder& _decoder;
@@ -71,6 +72,7 @@ private:
     std::vector<float> _mean;
     std::map<std::tuple<std::vector<std::vector<std::string>>, int, int>, std::vector<std::optional<double>>> _scores;
     int _decodes = 0;
+    double _seconds = 0.0;
 };
 
 }  // namespace Vell::Recognizer

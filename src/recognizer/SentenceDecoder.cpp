@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,28 @@ std::string PseudoWordDictionary() {
     if (fd < 0) return {};
     std::string text;
     for (const char* phone : ModelPhones) text += PseudoWord(phone) + " " + phone + "\n";
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!ok) return {};
+    path = pattern;
+    return path;
+}
+
+// The word sequence search's fillers: silence only. Every filler is
+// scored in every state of a sequence, and the model's noise fillers have
+// senones of their own; silence is all a stretch between words needs.
+std::string SilenceFillerDictionary() {
+    static std::mutex mutex;
+    static std::string path;
+    std::lock_guard lock(mutex);
+    if (!path.empty() && std::filesystem::exists(path)) return path;
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string pattern = (dir / "vell-fillers-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return {};
+    const std::string text = "<s> SIL\n</s> SIL\n<sil> SIL\n";
     const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     if (!ok) return {};
@@ -154,6 +177,14 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
             return nullptr;
         }
         args.insert(args.end(), {"-dict", phones});
+        if (settings.search == SearchKind::WordSequence) {
+            const std::string fillers = SilenceFillerDictionary();
+            if (fillers.empty()) {
+                Log::Error("Recognizer: cannot write the filler dictionary to the temporary folder");
+                return nullptr;
+            }
+            args.insert(args.end(), {"-fdict", fillers});
+        }
     } else if (settings.search == SearchKind::SentenceLanguageModel) {
         self->_dictionary = PronunciationDictionary::Shared(settings.dictionary);
         if (!self->_dictionary) return nullptr;
@@ -393,18 +424,15 @@ void SentenceDecoder::Process(std::span<const int16_t> samples) {
     _samples += samples.size();
 }
 
-int SentenceDecoder::PhoneCount(const std::string& entry) {
-    if (auto it = _phoneCounts.find(entry); it != _phoneCounts.end()) return it->second;
-    int count = 1;
+const std::vector<std::string>& SentenceDecoder::EntryPhones(const std::string& entry) {
+    if (auto it = _entryPhones.find(entry); it != _entryPhones.end()) return it->second;
+    std::vector<std::string> list;
     if (char* phones = ps_lookup_word(_decoder, entry.c_str())) {
         std::istringstream in(phones);
-        count = 0;
-        for (std::string phone; in >> phone;) ++count;
+        for (std::string phone; in >> phone;) list.push_back(phone);
         std::free(phones);
-        count = std::max(count, 1);
     }
-    _phoneCounts[entry] = count;
-    return count;
+    return _entryPhones[entry] = std::move(list);
 }
 
 Heard SentenceDecoder::Segments() {
@@ -426,8 +454,12 @@ Heard SentenceDecoder::Segments() {
         if (word.front() == '_') {
             segment.word = GarbageWord;
             segment.name = word;
+            std::string phone = word.substr(1);
+            for (char& c : phone) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            segment.pronunciation = {phone};
         } else {
-            segment.phones = PhoneCount(word);
+            segment.pronunciation = EntryPhones(word);
+            segment.phones = std::max<int>(1, static_cast<int>(segment.pronunciation.size()));
             if (const auto paren = word.find('('); paren != std::string::npos && paren > 0 && word.back() == ')') {
                 word.resize(paren);
             }

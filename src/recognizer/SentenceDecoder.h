@@ -86,6 +86,7 @@ struct HeardSegment {
     double acoustic = 0.0;  // acoustic log-likelihood in nats; the library scores each frame
                             // relative to its best-scoring state, so this is at most about 0
     int phones = 1;         // phones of the pronunciation heard
+    std::vector<std::string> pronunciation;  // those phones ("R", "IH", ...); a garbage phone's own
     std::string name;       // the decoder's name for it, without a variant's number (a
                             // garbage phone's pseudo-word); usable in a word sequence
     int Frames() const { return lastFrame - firstFrame + 1; }
@@ -149,14 +150,14 @@ private:
     std::vector<int> SetSequences(const std::vector<std::vector<std::string>>& sequences);
     void Dither(std::span<const int16_t> samples, std::uint32_t& state);
     Heard Segments();
-    int PhoneCount(const std::string& entry);
+    const std::vector<std::string>& EntryPhones(const std::string& entry);
 
     DecoderSettings _settings;
     ps_decoder_s* _decoder = nullptr;
     std::shared_ptr<const PronunciationDictionary> _dictionary;
     std::shared_ptr<const std::vector<std::string>> _frequent;
     std::map<std::string, std::string> _nameToWord;  // decoder names that differ from the word
-    std::map<std::string, int> _phoneCounts;         // per dictionary entry, as looked up
+    std::map<std::string, std::vector<std::string>> _entryPhones;  // per dictionary entry, as looked up
     bool _prepared = false;
     // The phone loop is built once; the library's own query of the current
     // search leaks an iterator, so the decoder remembers it here.

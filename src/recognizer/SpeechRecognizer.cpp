@@ -174,7 +174,7 @@ std::vector<PositionJudgement> SpeechRecognizer::JudgeHeard(const Hypotheses& hy
     std::vector<PositionJudgement> judgements;
     if (_settings.confidenceCheck) {
         judgements = JudgePositions(expected, hypotheses.grammar, hypotheses.phones, _settings.confidence,
-                                    _scorer ? &*_scorer : nullptr, interim);
+                                    _scorer ? &*_scorer : nullptr, interim, _settings.checkEveryWord);
     } else {
         // Without the check every matched word counts as heard.
         ConfidenceWeights accepting;
@@ -229,7 +229,10 @@ void SpeechRecognizer::StopListening() {
         _heardSeconds += _figures.audioSeconds;
         _figures.finalHeard = hypotheses.grammar.Words();
         _figures.finalJudgements = JudgeHeard(hypotheses, false);
-        if (_scorer) _figures.sequenceDecodes = _scorer->Decodes();
+        if (_scorer) {
+            _figures.sequenceDecodes = _scorer->Decodes();
+            _figures.sequenceSeconds = _scorer->Seconds();
+        }
         _figures.decodeSeconds += SecondsSince(finishStart);
         const std::string transcript = TranscriptText(_figures.finalHeard);
         if (transcript != _lastTranscript) {

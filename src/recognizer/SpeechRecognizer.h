@@ -37,6 +37,9 @@ struct RecognizerSettings {
     // by decoding the frames around it again (a third).
     bool confidenceCheck = true;
     ConfidenceWeights confidence = ConfidenceWeights::Fitted();
+    // Decode the frames around every matched word again, even where that
+    // cannot change its verdict (to collect evidence for fitting).
+    bool checkEveryWord = false;
     // Also run the sentence language model (a third decoder) and accept only
     // words it agrees with, in the sense of `agreement`.
     bool requireAgreement = false;
@@ -55,6 +58,7 @@ struct PeriodFigures {
     std::vector<std::string> finalHeard;  // by the grammar search
     std::vector<PositionJudgement> finalJudgements;  // per expected word
     int sequenceDecodes = 0;  // stretches decoded again for the confidence check
+    double sequenceSeconds = 0.0;  // the part of decodeSeconds they took
 };
 
 class SpeechRecognizer : public ISpeechPlugin {

@@ -1,6 +1,7 @@
 #include "recognizer/WordConfidence.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "recognizer/WordAlignment.h"
 
@@ -16,9 +17,9 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // Fitted with bench/speech/TrainConfidence.py (at most 2.5 % of the
     // tuning split's substituted or omitted words accepted; 0.5 % of all its
     // unsaid words while speaking).
-    weights.feature = {0.3710, -0.2821, -0.2917, -9.9277, -2.1544, -34.0024, 0.1629, 0.0082, -3.0531, -0.4567, 0.1510};
-    weights.bias = 9.3549;
-    weights.earlyMargin = 0.75;
+    weights.feature = {0.2718, -0.2147, -0.3263, -26.5773, -2.5604, -28.3974, 0.1677, 0.0128, -2.3102};
+    weights.bias = 9.9753;
+    weights.earlyMargin = 2.10;
     return weights;
 }
 
@@ -31,6 +32,36 @@ double ScoreOverFrames(const Heard& phones, int first, int last) {
     return score;
 }
 
+// Edits (insertions, deletions, substitutions) that turn one phone string
+// into the other.
+std::size_t EditDistance(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+double PhoneDisagreement(const HeardSegment& word, const Heard& phones) {
+    if (word.pronunciation.empty()) return 0.0;
+    std::vector<std::string> heard;
+    for (const HeardSegment& phone : phones.segments) {
+        const int middle = (phone.firstFrame + phone.lastFrame) / 2;
+        if (middle >= word.firstFrame && middle <= word.lastFrame && !phone.pronunciation.empty()) {
+            heard.push_back(phone.pronunciation.front());
+        }
+    }
+    const double edits = static_cast<double>(EditDistance(heard, word.pronunciation));
+    return std::min(PhoneDisagreementLimit, edits / static_cast<double>(word.pronunciation.size()));
+}
+
 // What the word's own sequence scores above another, per frame of the word.
 double LocalGain(const std::optional<double>& with, const std::optional<double>& other, int frames) {
     if (!with) return -LocalGainLimit;
@@ -40,7 +71,7 @@ double LocalGain(const std::optional<double>& with, const std::optional<double>&
 
 std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& expected, const Heard& grammar,
                                               const Heard& phones, const ConfidenceWeights& weights,
-                                              ISequenceScorer* local, bool interim) {
+                                              ISequenceScorer* local, bool interim, bool checkAll) {
     std::vector<PositionJudgement> judgements(expected.size());
     // Each garbage phone is its own heard word here; garbage never matches.
     std::vector<std::string> words;
@@ -55,19 +86,6 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
     // a single mistake.
     const double garbageShare = allFrames > 0 ? static_cast<double>(garbageFrames) / allFrames : 0.0;
     const double garbageBeyond = std::max(0.0, garbageShare - GarbageShareAllowed);
-    // The speaker's own pace and fit to the model: over all words heard,
-    // phones per frame, own score per frame and loop gain per frame.
-    double wordFrames = 0.0, wordPhones = 0.0, wordScore = 0.0, wordGain = 0.0;
-    for (const HeardSegment& segment : grammar.segments) {
-        if (segment.word == GarbageWord) continue;
-        wordFrames += segment.Frames();
-        wordPhones += segment.phones;
-        wordScore -= segment.acoustic;
-        wordGain += ScoreOverFrames(phones, segment.firstFrame, segment.lastFrame) - segment.acoustic;
-    }
-    const double pace = wordFrames > 0 ? wordPhones / wordFrames : 0.0;
-    const double usualScore = wordFrames > 0 ? wordScore / wordFrames : 0.0;
-    const double usualGain = wordFrames > 0 ? wordGain / wordFrames : 0.0;
     const WordAlignment alignment = AlignWords(expected, words);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int h = alignment.matchedHeard[i];
@@ -89,16 +107,21 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
                               garbageBeyond,
                               0.0,
                               0.0,
-                              pace > 0 ? word.phones / frames / pace : 1.0,
-                              -word.acoustic / frames - usualScore,
-                              gainPerFrame - usualGain};
-        if (local && (judgement.settled || !interim)) {
-            const LocalScores scores = ScoreAround(grammar, at, *local);
-            judgement.features[6] = LocalGain(scores.with, scores.without, word.Frames());
-            judgement.features[7] = judgement.features[6] * word.Frames() / 10.0;
-        }
+                              PhoneDisagreement(word, phones)};
         double confidence = weights.bias;
         for (std::size_t f = 0; f < ConfidenceFeatureCount; ++f) confidence += weights.feature[f] * judgement.features[f];
+        // The local evidence moves the confidence by at most this much; where
+        // that cannot change the verdict asked for (reported while speaking,
+        // or heard at the end) the decode is spared.
+        const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0);
+        const double line = interim ? weights.earlyMargin : 0.0;
+        const bool decisive = checkAll || (confidence - reach <= line && confidence + reach > line);
+        if (local && decisive && (judgement.settled || !interim)) {
+            const LocalScores scores = ScoreAround(grammar, at, *local);
+            judgement.features[6] = LocalGain(scores.with, scores.without, word.Frames());
+            judgement.features[7] = judgement.features[6] * frames / 10.0;
+            confidence += weights.feature[6] * judgement.features[6] + weights.feature[7] * judgement.features[7];
+        }
         judgement.confidence = confidence;
     }
     return judgements;

@@ -9,10 +9,8 @@
 //     did (per frame and in total): a word said right is explained about as
 //     well by its own phones as by any phones;
 //   - the word's own score per frame against the best state of each frame;
-//   - phones per frame (an omitted word squeezed in is far too fast), also
-//     against the pace of the whole utterance (a fast speaker is fast
-//     throughout), and the word's scores against the utterance's (a voice
-//     unlike the model's scores worse throughout);
+//   - phones per frame (an omitted word squeezed in is far too fast);
+//   - how far the phones the phone loop heard there are from the word's;
 //   - whether garbage follows it, and how much of the utterance beyond a
 //     third or so is garbage (then it is likely another sentence);
 //   - the frames around it decoded again with and without it
@@ -31,7 +29,7 @@
 namespace Vell::Recognizer {
 
 // The evidence about one expected word, in the order of ConfidenceWeights::feature.
-inline constexpr std::size_t ConfidenceFeatureCount = 11;
+inline constexpr std::size_t ConfidenceFeatureCount = 9;
 using ConfidenceFeatures = std::array<double, ConfidenceFeatureCount>;
 
 struct ConfidenceWeights {
@@ -40,9 +38,10 @@ struct ConfidenceWeights {
     // after the word (0 or 1), share of the utterance's frames heard as
     // garbage beyond 30 %; decoded again, what leaving the word out loses
     // per frame of the word (nats, within +-LocalGainLimit) and in all (tens
-    // of nats); phones per frame as a multiple of the utterance's (over all
-    // words heard), own score and loop gain per frame above the utterance's.
-    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    // of nats); edits between the phones the phone loop heard over the word
+    // and the word's own, per phone of the word (at most
+    // PhoneDisagreementLimit).
+    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double bias = 0.0;
     // Words reported while the learner still speaks need this much more.
     double earlyMargin = 1.0;
@@ -61,16 +60,22 @@ struct PositionJudgement {
 // A word that cannot be decoded again through its own sequence loses this
 // much per frame; one that cannot be left out (or heard alone) gains it.
 inline constexpr double LocalGainLimit = 10.0;
+inline constexpr double PhoneDisagreementLimit = 2.0;
 
 // One judgement per expected position. `grammar` is the grammar search's
 // hypothesis, `phones` the phone loop's over the same audio. `local`
 // decodes the frames around each matched word again; without it those
-// features are 0. An interim hypothesis (`interim`) is still growing at its
-// end: a word whose neighbour after it is the last segment heard is not
-// decoded again yet and counts as not settled.
+// features are 0. It is used only where its evidence could still change
+// the verdict (the confidence is within reach of 0, or of the early margin
+// for an interim hypothesis), or for every word with `checkAll` (to fit
+// the weights); elsewhere those features are 0. An interim hypothesis
+// (`interim`) is still growing at its end: a word whose neighbour after it
+// is the last segment heard is not decoded again yet and counts as not
+// settled.
 std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& expected, const Heard& grammar,
                                               const Heard& phones, const ConfidenceWeights& weights,
-                                              ISequenceScorer* local = nullptr, bool interim = false);
+                                              ISequenceScorer* local = nullptr, bool interim = false,
+                                              bool checkAll = false);
 
 // The phone loop's acoustic score over frames [first, last]; a phone that
 // lies partly inside counts in proportion to its frames inside.

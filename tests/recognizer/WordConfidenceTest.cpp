@@ -110,7 +110,7 @@ struct FakeScorer : ISequenceScorer {
 
 using Sequences = std::vector<std::vector<std::string>>;
 
-TEST(LocalEvidence, DecodesTheWordBetweenItsNeighboursWithAndWithoutIt) {
+TEST(WordLocalEvidence, DecodesTheWordBetweenItsNeighboursWithAndWithoutIt) {
     Heard grammar;
     grammar.segments = {Segment("we", 5, 14, -30.0, 2), Segment("need", 15, 29, -40.0, 3),
                         Segment(GarbageWord, 30, 34, -5.0), Segment("report", 35, 59, -100.0, 6)};
@@ -138,7 +138,7 @@ TEST(LocalEvidence, DecodesTheWordBetweenItsNeighboursWithAndWithoutIt) {
     EXPECT_EQ(std::get<0>(scorer.asked[0]), (Sequences{{"fine"}})) << "nothing to leave a lone word out between";
 }
 
-TEST(LocalEvidence, WhatLeavingTheWordOutLosesPerFrame) {
+TEST(WordLocalEvidence, WhatLeavingTheWordOutLosesPerFrame) {
     Heard grammar;
     grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
     struct Case { std::optional<double> with, without; double perFrame; };
@@ -154,7 +154,7 @@ TEST(LocalEvidence, WhatLeavingTheWordOutLosesPerFrame) {
         if (c.with) scorer.scores[{"we", "need", "it"}] = *c.with;
         if (c.without) scorer.scores[{"we", "it"}] = *c.without;
         const PositionJudgement need =
-            JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer).at(1);
+            JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, false, true).at(1);
         EXPECT_DOUBLE_EQ(need.features[6], c.perFrame);
         EXPECT_DOUBLE_EQ(need.features[7], c.perFrame * 2.0) << "in tens of nats over 20 frames";
     }
@@ -163,25 +163,58 @@ TEST(LocalEvidence, WhatLeavingTheWordOutLosesPerFrame) {
     EXPECT_DOUBLE_EQ(unchecked.features[6], 0.0) << "no scorer, no local evidence";
 }
 
-TEST(LocalEvidence, AWordSqueezedInLosesItsConfidence) {
+TEST(WordLocalEvidence, DecodedOnlyWhereItCouldChangeTheVerdict) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2),
+                        Segment("now", 40, 49, -20.0, 2)};
+    // Only the local evidence counts: it moves the confidence by at most
+    // LocalGainLimit (10) either way.
+    struct Case { double bias; bool interim; bool decoded; bool heard; };
+    const std::vector<Case> cases = {
+        {5.0, false, true, false},    // within reach of 0: leaving "need" out is far better
+        {12.0, false, false, true},   // heard whatever the evidence
+        {-12.0, false, false, false}, // wrong whatever the evidence
+        {12.0, true, true, false},    // while speaking the line is the early margin (20)
+        {31.0, true, false, false},   // reported early whatever the evidence
+    };
+    for (const Case& c : cases) {
+        ConfidenceWeights weights;
+        weights.feature[6] = 1.0;
+        weights.bias = c.bias;
+        weights.earlyMargin = 20.0;
+        FakeScorer scorer;
+        scorer.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -100.0}};
+        const PositionJudgement need =
+            JudgePositions({"we", "need", "it", "now"}, grammar, EvenLoop(), weights, &scorer, c.interim).at(1);
+        bool asked = false;
+        for (const auto& question : scorer.asked) asked = asked || std::get<0>(question).front() == std::vector<std::string>{"we", "need", "it"};
+        EXPECT_EQ(asked, c.decoded) << "bias " << c.bias << (c.interim ? " while speaking" : "");
+        EXPECT_DOUBLE_EQ(need.features[6], c.decoded ? -LocalGainLimit : 0.0) << "bias " << c.bias;
+        if (!c.interim) {
+            EXPECT_EQ(need.Heard(), c.heard) << "bias " << c.bias;
+        }
+    }
+}
+
+TEST(WordLocalEvidence, AWordSqueezedInLosesItsConfidence) {
     Heard grammar;
     grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
     FakeScorer needed, squeezed;
     needed.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -400.0}};
     squeezed.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -280.0}};
     const ConfidenceWeights weights = ConfidenceWeights::Fitted();
-    const double kept = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), weights, &needed).at(1).confidence;
-    const double lost = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), weights, &squeezed).at(1).confidence;
+    const double kept = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), weights, &needed, false, true).at(1).confidence;
+    const double lost = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), weights, &squeezed, false, true).at(1).confidence;
     EXPECT_GT(kept, lost) << "the fitted weights count leaving the word out as evidence";
 }
 
-TEST(LocalEvidence, WhileSpeakingTheWordBeforeTheLastIsNotCheckedYet) {
+TEST(WordLocalEvidence, WhileSpeakingTheWordBeforeTheLastIsNotCheckedYet) {
     Heard grammar;
     grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
     FakeScorer scorer;
     scorer.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -400.0}, {{"need", "it"}, -200.0}, {{"need"}, -300.0}};
     const std::vector<PositionJudgement> interim =
-        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, true);
+        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, true, true);
     EXPECT_TRUE(interim[0].settled);
     EXPECT_FALSE(interim[1].settled) << "its neighbour after it may still grow";
     EXPECT_FALSE(interim[2].settled);
@@ -189,26 +222,9 @@ TEST(LocalEvidence, WhileSpeakingTheWordBeforeTheLastIsNotCheckedYet) {
     EXPECT_EQ(std::get<0>(scorer.asked[0]), (Sequences{{"we", "need"}, {"need"}}));
     scorer.asked.clear();
     const std::vector<PositionJudgement> final =
-        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, false);
+        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, false, true);
     EXPECT_TRUE(final[1].settled);
     EXPECT_EQ(scorer.asked.size(), 3u) << "at the end every matched word is checked";
-}
-
-TEST(WordConfidence, EvidenceAgainstTheUtterancesOwnPaceAndScores) {
-    Heard grammar;
-    // 12 phones in 60 frames: 0.2 phones per frame; own score 1.5 per frame.
-    grammar.segments = {Segment("we", 0, 9, -10.0, 2), Segment("need", 10, 49, -60.0, 8), Segment(GarbageWord, 50, 54, -1.0),
-                        Segment("it", 55, 64, -20.0, 2)};
-    const std::vector<PositionJudgement> judged =
-        JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted());
-    ASSERT_TRUE(judged[1].matched);
-    EXPECT_DOUBLE_EQ(judged[1].features[8], 1.0) << "need goes at the utterance's pace";
-    EXPECT_DOUBLE_EQ(judged[0].features[8], 1.0);
-    EXPECT_DOUBLE_EQ(judged[0].features[9], 1.0 - 1.5) << "we scores better than the words on average";
-    EXPECT_DOUBLE_EQ(judged[2].features[9], 2.0 - 1.5);
-    // The loop scores -1 per frame: gain per frame is own score - 1 over
-    // the words, 0.5 on average (the loop has nothing past frame 59).
-    EXPECT_DOUBLE_EQ(judged[1].features[10], judged[1].features[0] - (-1.0 * 55 + 90.0) / 60.0);
 }
 
 }  // namespace
