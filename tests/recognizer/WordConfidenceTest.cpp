@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "recognizer/WordConfidence.h"
 
@@ -90,6 +91,38 @@ TEST(WordConfidence, NothingHeardMatchesNothing) {
     const std::vector<PositionJudgement> judged = JudgePositions({"fine", "thanks"}, {}, {}, ConfidenceWeights::Fitted());
     ASSERT_EQ(judged.size(), 2u);
     for (const auto& j : judged) EXPECT_FALSE(j.matched || j.Heard());
+}
+
+TEST(WordConfidence, PhoneEditsBetweenThePhoneLoopAndTheWord) {
+    HeardSegment need = Segment("need", 10, 29, -40.0, 3);
+    need.pronunciation = {"N", "IY", "D"};
+    Heard grammar;
+    grammar.segments = {need};
+    // Loop phones by (first, last, phone); a phone counts where its middle
+    // lies inside the word.
+    using Phones = std::vector<std::tuple<int, int, std::string>>;
+    struct Case { Phones loop; double edits; };
+    const std::vector<Case> cases = {
+        {{{10, 14, "N"}, {15, 24, "IY"}, {25, 29, "D"}}, 0.0},
+        {{{10, 14, "N"}, {15, 24, "EH"}, {25, 29, "D"}}, 1.0 / 3.0},
+        {{{2, 12, "S"}, {13, 24, "IY"}, {25, 29, "D"}, {28, 40, "Z"}}, 1.0 / 3.0},  // S and Z lie mostly outside
+        {{{10, 11, "S"}, {12, 13, "T"}, {14, 15, "AA"}, {16, 17, "R"}, {18, 20, "K"}, {21, 24, "AE"}, {25, 29, "M"}},
+         PhoneDisagreementLimit},  // seven edits for three phones: at most the limit
+        {{}, 1.0},                  // the loop heard nothing there: three deletions
+    };
+    for (const Case& c : cases) {
+        Heard loop;
+        for (const auto& [first, last, phone] : c.loop) {
+            HeardSegment segment = Segment(GarbageWord, first, last, -5.0);
+            segment.pronunciation = {phone};
+            loop.segments.push_back(segment);
+        }
+        const PositionJudgement judged = JudgePositions({"need"}, grammar, loop, ConfidenceWeights::Fitted()).at(0);
+        EXPECT_DOUBLE_EQ(judged.features[8], c.edits) << c.loop.size() << " loop phones";
+    }
+    grammar.segments[0].pronunciation.clear();
+    EXPECT_DOUBLE_EQ(JudgePositions({"need"}, grammar, EvenLoop(), ConfidenceWeights::Fitted()).at(0).features[8], 0.0)
+        << "no pronunciation known: no evidence";
 }
 
 // Answers from a table of sequences and records what it was asked.
