@@ -29,7 +29,7 @@ class ISequenceScorer {
 public:
     virtual ~ISequenceScorer() = default;
     // The acoustic scores of frames [firstFrame, lastFrame] forced through
-    // each of `sequences` (of HeardSegment names or AnyPhones), decoded
+    // each of `sequences` (of HeardSegment names), decoded
     // together; nothing for a sequence that cannot be followed, and for all
     // when those frames were not heard.
     virtual std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences,

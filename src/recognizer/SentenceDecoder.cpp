@@ -131,26 +131,6 @@ std::string NameFor(const std::string& word) {
 
 int32 Penalty(logmath_t* logmath, double nats) { return logmath_ln_to_log(logmath, -nats); }
 
-// Whether `heard` spells `names`, each AnyPhones standing for one or more
-// phone pseudo-words.
-bool FollowsSequence(const std::vector<std::string>& names, const std::vector<std::string>& heard) {
-    // can[j]: names[0..i) can spell heard[0..j).
-    std::vector<bool> can(heard.size() + 1, false);
-    can[0] = true;
-    for (const std::string& name : names) {
-        std::vector<bool> next(heard.size() + 1, false);
-        for (std::size_t j = 0; j < heard.size(); ++j) {
-            if (name == AnyPhones) {
-                if ((can[j] || next[j]) && heard[j].starts_with('_')) next[j + 1] = true;
-            } else if (can[j] && heard[j] == name) {
-                next[j + 1] = true;
-            }
-        }
-        can = std::move(next);
-    }
-    return can.back();
-}
-
 }  // namespace
 
 std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& settings) {
@@ -512,7 +492,7 @@ std::vector<int> SentenceDecoder::SetSequences(const std::vector<std::vector<std
     logmath_t* logmath = ps_get_logmath(_decoder);
     const float32 lw = cmd_ln_float32_r(ps_get_config(_decoder), "-lw");
     // The sequences share their common beginnings: a tree of states, one
-    // per distinct prefix; AnyPhones loops in a state of its own.
+    // per distinct prefix.
     std::map<std::vector<std::string>, int32> prefixes = {{{}, 0}};
     std::vector<std::tuple<int32, int32, std::string>> links;
     std::vector<int> ends;
@@ -524,10 +504,6 @@ std::vector<int> SentenceDecoder::SetSequences(const std::vector<std::vector<std
             prefix.push_back(name);
             auto [it, added] = prefixes.try_emplace(prefix, states);
             if (added) {
-                if (name == AnyPhones) {
-                    links.emplace_back(from, states + 1, name);  // through the loop state
-                    ++states;
-                }
                 links.emplace_back(from, it->second, name);
                 ++states;
             }
@@ -538,21 +514,8 @@ std::vector<int> SentenceDecoder::SetSequences(const std::vector<std::vector<std
     fsg_model_t* fsg = fsg_model_init("sequence", logmath, lw, states);
     fsg->start_state = 0;
     fsg->final_state = ends.empty() ? 0 : ends.front();
-    const int32 phone = Penalty(logmath, _settings.phoneLoopPenalty);
-    for (std::size_t l = 0; l < links.size(); ++l) {
-        const auto& [from, to, name] = links[l];
-        if (name != AnyPhones) {
-            fsg_model_trans_add(fsg, from, to, 0, fsg_model_word_add(fsg, name.c_str()));
-            continue;
-        }
-        // A loop: `to` is the loop state, the next link's end the state after it.
-        const int32 after = std::get<1>(links[++l]);
-        for (const char* p : ModelPhones) {
-            const int32 wid = fsg_model_word_add(fsg, PseudoWord(p).c_str());
-            fsg_model_trans_add(fsg, from, to, phone, wid);
-            fsg_model_trans_add(fsg, to, to, phone, wid);
-        }
-        fsg_model_null_trans_add(fsg, to, after, 0);
+    for (const auto& [from, to, name] : links) {
+        fsg_model_trans_add(fsg, from, to, 0, fsg_model_word_add(fsg, name.c_str()));
     }
     const int setResult = ps_set_fsg(_decoder, "sequence", fsg);
     fsg_model_free(fsg);
@@ -570,7 +533,6 @@ std::vector<std::optional<double>> SentenceDecoder::SequenceScores(const std::ve
     for (std::size_t k = 0; k < sequences.size(); ++k) {
         bool known = !sequences[k].empty();
         for (const std::string& name : sequences[k]) {
-            if (name == AnyPhones) continue;
             char* entry = ps_lookup_word(_decoder, name.c_str());
             known = known && entry;
             std::free(entry);
@@ -624,7 +586,7 @@ std::vector<std::optional<double>> SentenceDecoder::SequenceScores(const std::ve
         }
         // The path must have followed the sequence to its end (the library
         // returns the best partial path otherwise).
-        if (FollowsSequence(usable[k], heard)) scores[from[k]] = acoustic;
+        if (heard == usable[k]) scores[from[k]] = acoustic;
     }
     for (std::size_t k = 0; k < sequences.size(); ++k) {
         // Repeated sequences share the score of their first copy.

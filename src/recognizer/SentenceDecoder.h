@@ -75,8 +75,6 @@ struct DecoderSettings {
 // Stands for anything heard that is not an expected word; it can never equal
 // an expected word (those have no '<').
 inline constexpr const char* GarbageWord = "<unk>";
-// In a word sequence: one or more phones of any kind.
-inline constexpr const char* AnyPhones = "<phones>";
 
 // One stretch of a hypothesis: a word, or one garbage phone.
 struct HeardSegment {
@@ -130,7 +128,7 @@ public:
     void SetCepstralMean(const std::vector<float>& mean);
 
     // Word sequence search: decodes `samples` as one utterance through each
-    // of `sequences` (names of HeardSegment, or AnyPhones), with silence
+    // of `sequences` (of HeardSegment names), with silence
     // allowed anywhere. All are decoded in one pass, so each frame is scored
     // against the same senones and the scores compare. Per sequence: the
     // acoustic score in nats, or nothing when it could not be followed to

@@ -295,7 +295,7 @@ TEST_F(WordSequenceSearch, SequencesThatCannotBeFollowedScoreNothing) {
         {"send", "me", "the", "report"},
         {"send", "zebra"},              // not a word of the sentence
         {},                             // nothing to follow
-        {"send", AnyPhones, "report"},  // any phones for "me the"
+        {"send", "_ah", "report"},      // a phone pseudo-word for "me the"
         {"send", "me", "the", "report"},
     };
     const auto scores = decoder->SequenceScores(sequences, audio, {});
@@ -303,7 +303,8 @@ TEST_F(WordSequenceSearch, SequencesThatCannotBeFollowedScoreNothing) {
     ASSERT_TRUE(scores[0].has_value());
     EXPECT_FALSE(scores[1].has_value());
     EXPECT_FALSE(scores[2].has_value());
-    ASSERT_TRUE(scores[3].has_value());
+    ASSERT_TRUE(scores[3].has_value()) << "garbage phones are names a sequence may hold";
+    EXPECT_GT(*scores[0], *scores[3]) << "the words said beat one phone stretched over them";
     EXPECT_EQ(scores[4], scores[0]) << "a repeated sequence scores the same";
     EXPECT_LE(*scores[0], 0.0) << "scores are relative to the best state of each frame";
     const auto again = decoder->SequenceScores(sequences, audio, {});
