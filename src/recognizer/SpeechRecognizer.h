@@ -110,7 +110,7 @@ private:
     std::string _lastTranscript;
     PeriodFigures _figures;
     std::vector<int16_t> _buffer;
-    // The period's audio (up to MaxPeriodSeconds), decoded again in pieces
+    // The period's audio (up to five minutes), decoded again in pieces
     // for the confidence check. Until the decoders have heard about a second
     // of speech their channel normalisation still has its initial values;
     // the first periods are decoded again at the stop, with the values they
