@@ -48,6 +48,24 @@ std::string PseudoWord(const char* phone) {
     return word;
 }
 
+// Writes text to a new file in the temporary folder, named from `prefix`;
+// its path, or empty when it cannot be written.
+std::string WriteTemporaryFile(const std::string& prefix, const std::string& text) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string pattern = (dir / (prefix + "-XXXXXX")).string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return {};
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!ok) {
+        std::filesystem::remove(pattern, ec);
+        return {};
+    }
+    return pattern;
+}
+
 // The grammar search starts from a dictionary of the pseudo-words only;
 // expected words are added as sentences are prepared.
 std::string PseudoWordDictionary() {
@@ -55,18 +73,9 @@ std::string PseudoWordDictionary() {
     static std::string path;
     std::lock_guard lock(mutex);
     if (!path.empty() && std::filesystem::exists(path)) return path;
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) dir = "/tmp";
-    std::string pattern = (dir / "vell-phones-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return {};
     std::string text;
     for (const char* phone : ModelPhones) text += PseudoWord(phone) + " " + phone + "\n";
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    if (!ok) return {};
-    path = pattern;
+    path = WriteTemporaryFile("vell-phones", text);
     return path;
 }
 
@@ -78,17 +87,7 @@ std::string SilenceFillerDictionary() {
     static std::string path;
     std::lock_guard lock(mutex);
     if (!path.empty() && std::filesystem::exists(path)) return path;
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) dir = "/tmp";
-    std::string pattern = (dir / "vell-fillers-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return {};
-    const std::string text = "<s> SIL\n</s> SIL\n<sil> SIL\n";
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    if (!ok) return {};
-    path = pattern;
+    path = WriteTemporaryFile("vell-fillers", "<s> SIL\n</s> SIL\n<sil> SIL\n");
     return path;
 }
 
@@ -98,12 +97,6 @@ std::string FrequentWordDictionary(const PronunciationDictionary& pronunciations
     static std::map<const std::vector<std::string>*, std::string> paths;
     std::lock_guard lock(mutex);
     if (auto it = paths.find(&words); it != paths.end() && std::filesystem::exists(it->second)) return it->second;
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) dir = "/tmp";
-    std::string pattern = (dir / "vell-words-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return {};
     std::string text;
     for (const std::string& word : words) {
         const auto* variants = pronunciations.Find(word);
@@ -112,11 +105,9 @@ std::string FrequentWordDictionary(const PronunciationDictionary& pronunciations
             text += (v == 0 ? word : word + "(" + std::to_string(v + 1) + ")") + " " + JoinPhones((*variants)[v]) + "\n";
         }
     }
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    if (!ok) return {};
-    paths[&words] = pattern;
-    return pattern;
+    std::string path = WriteTemporaryFile("vell-words", text);
+    if (!path.empty()) paths[&words] = path;
+    return path;
 }
 
 // A dictionary name for a word: white space inside a word (possible when
