@@ -55,7 +55,10 @@ struct DecoderSettings {
     // Further decoder options as name/value pairs ("-beam", "1e-60"), for
     // every search and for the grammar search only. The grammar's skips
     // and garbage carry large penalties: narrow beams would prune them.
-    std::vector<std::pair<std::string, std::string>> options = {{"-fwdflat", "no"}};
+    // The library's own silence removal stays off: the frames it drops after
+    // a pause leave segment frames that no longer count 10 ms steps of the
+    // audio, and the confidence check decodes stretches of the audio by them.
+    std::vector<std::pair<std::string, std::string>> options = {{"-fwdflat", "no"}, {"-remove_silence", "no"}};
     // Adds one unit of noise to a quarter of the samples, so stretches of
     // digital silence do not upset the feature computation. Done here rather
     // than by the library, whose random numbers are shared by every decoder

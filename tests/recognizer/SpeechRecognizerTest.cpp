@@ -174,6 +174,24 @@ TEST_F(SpeechRecognizerTest, AnOmittedWordIsReportedWrongAtItsPosition) {
     }
 }
 
+TEST_F(SpeechRecognizerTest, WordsAfterAPauseAreJudgedWhereTheyWereSaid) {
+    // A learner stopping to think in mid-line: the words after the pause are
+    // checked against the stretch of audio in which they were said.
+    for (const char* voice : {"en-us+f3", "en-gb-x-rp"}) {
+        std::vector<int16_t> audio = Testing::Synthesise("Could you send me", {voice, 160});
+        const std::vector<int16_t> rest = Testing::Synthesise("the report by Friday", {voice, 160});
+        ASSERT_FALSE(audio.empty() || rest.empty()) << "espeak-ng should be installed";
+        audio.insert(audio.end(), 16000 * 6 / 5, 0);
+        audio.insert(audio.end(), rest.begin(), rest.end());
+        audio.insert(audio.end(), 3200, 0);
+        reports->verdicts.clear();
+        Listen(Line, audio);
+        const auto outcome = reports->Outcome();
+        ASSERT_EQ(outcome.size(), 8u) << voice;
+        for (const auto& [index, correct] : outcome) EXPECT_TRUE(correct) << voice << ": word " << index;
+    }
+}
+
 TEST_F(SpeechRecognizerTest, ReportsWhileSpeakingAreNeverContradicted) {
     const std::vector<WordVerdict> early = Listen(Line, Say(Line));
     EXPECT_FALSE(early.empty()) << "words are reported before the stop";
