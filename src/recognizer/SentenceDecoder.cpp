@@ -6,6 +6,8 @@
 #include "recognizer/SentenceDecoder.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/logmath.h>
@@ -477,6 +479,51 @@ void SentenceDecoder::SetCepstralMean(const std::vector<float>& mean) {
     if (!feat || !feat->cmn_struct || mean.size() != static_cast<std::size_t>(feat->cmn_struct->veclen)) return;
     const std::vector<mfcc_t> values(mean.begin(), mean.end());
     cmn_live_set(feat->cmn_struct, values.data());
+}
+
+void SentenceDecoder::ApplyCepstralMeanForNow(const std::vector<float>& mean) {
+    if (!_decoder) return;
+    feat_t* feat = ps_get_feat(_decoder);
+    if (!feat || !feat->cmn_struct || mean.size() != static_cast<std::size_t>(feat->cmn_struct->veclen)) return;
+    for (std::size_t i = 0; i < mean.size(); ++i) feat->cmn_struct->cmn_mean[i] = mean[i];
+}
+
+std::vector<float> SentenceDecoder::UtteranceCepstralMean(std::span<const int16_t> samples) {
+    if (!_decoder || samples.empty()) return {};
+    fe_t* fe = fe_init_auto_r(ps_get_config(_decoder));
+    if (!fe) return {};
+    if (_settings.dither) {
+        std::uint32_t state = 1;
+        Dither(samples, state);
+        samples = _dithered;
+    }
+    const auto size = static_cast<std::size_t>(fe_get_output_size(fe));
+    constexpr int32 Chunk = 256;
+    mfcc_t** cepstra = static_cast<mfcc_t**>(ckd_calloc_2d(Chunk, size, sizeof(mfcc_t)));
+    std::vector<double> sum(size, 0.0);
+    long frames = 0;
+    auto add = [&](const mfcc_t* cepstrum) {
+        for (std::size_t i = 0; i < size; ++i) sum[i] += cepstrum[i];
+        ++frames;
+    };
+    const int16* next = samples.data();
+    std::size_t left = samples.size();
+    fe_start_utt(fe);
+    while (left > 0) {
+        int32 made = Chunk;
+        if (fe_process_frames(fe, &next, &left, cepstra, &made, nullptr) < 0 || (made == 0 && left > 0)) break;
+        for (int32 f = 0; f < made; ++f) add(cepstra[f]);
+    }
+    std::vector<mfcc_t> last(size);
+    int32 made = 0;
+    fe_end_utt(fe, last.data(), &made);
+    if (made > 0) add(last.data());
+    ckd_free_2d(cepstra);
+    fe_free(fe);
+    if (frames == 0) return {};
+    std::vector<float> mean(size);
+    for (std::size_t i = 0; i < size; ++i) mean[i] = static_cast<float>(sum[i] / static_cast<double>(frames));
+    return mean;
 }
 
 std::vector<int> SentenceDecoder::SetSequences(const std::vector<std::vector<std::string>>& sequences) {

@@ -129,6 +129,13 @@ public:
     // and setting it, so that another decoder computes the same features.
     std::vector<float> CepstralMean() const;
     void SetCepstralMean(const std::vector<float>& mean);
+    // Applies `mean` until the live normalisation next recomputes its own from
+    // the frames it has gathered, which this leaves as they are: the
+    // normalisation adapts afterwards exactly as it would have without.
+    void ApplyCepstralMeanForNow(const std::vector<float>& mean);
+    // The mean of the cepstra of `samples` taken as one utterance: the
+    // normalisation the model was trained with. Empty on failure.
+    std::vector<float> UtteranceCepstralMean(std::span<const int16_t> samples);
 
     // Word sequence search: decodes `samples` as one utterance through each
     // of `sequences` (of HeardSegment names), with silence

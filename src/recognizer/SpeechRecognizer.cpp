@@ -216,10 +216,15 @@ void SpeechRecognizer::StopListening() {
         const auto finishStart = Clock::now();
         Hypotheses hypotheses = Finish();
         if (_heardSeconds < WarmAfterSeconds && !_periodAudio.empty()) {
+            // Decoded again with the period's own normalisation.
+            const std::vector<float> mean = _grammar->UtteranceCepstralMean(_periodAudio);
             bool begun = true;
             for (SentenceDecoder* decoder : Decoders()) begun = begun && decoder->Begin();
             if (begun) {
-                for (SentenceDecoder* decoder : Decoders()) decoder->Process(_periodAudio);
+                for (SentenceDecoder* decoder : Decoders()) {
+                    decoder->ApplyCepstralMeanForNow(mean);
+                    decoder->Process(_periodAudio);
+                }
                 if (_scorer) _scorer->Reset(_grammar->CepstralMean());
                 hypotheses = Finish();
             } else {
