@@ -113,7 +113,7 @@ case "$case_name" in
       "[.lines[] | select(.type == 0)] | map((.correct + .incorrect) | unique | length) == $spoken_counts" "$g"
     poor=$(logged "++Mood Decreased")
     echo "  poor lines: $poor"
-    [ "$poor" -le 2 ] || fail "$poor poor lines"
+    [ "$poor" -le 1 ] || fail "$poor poor lines"
     [ "$(logged "the speech service did not finish its reports")" -eq 0 ] || fail "a line was scored before its last reports"
     ;;
   screenshots)
