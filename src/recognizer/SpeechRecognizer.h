@@ -113,8 +113,8 @@ private:
     // The period's audio (up to five minutes), decoded again in pieces
     // for the confidence check. Until the decoders have heard about a second
     // of speech their channel normalisation still has its initial values;
-    // the first periods are decoded again at the stop, with the values they
-    // adapted to.
+    // the first periods are decoded again at the stop, with the mean of
+    // their own cepstra.
     std::vector<int16_t> _periodAudio;
     std::optional<PeriodSequenceScorer> _scorer;
     double _heardSeconds = 0.0;
