@@ -68,29 +68,30 @@ std::string WriteTemporaryFile(const std::string& prefix, const std::string& tex
     return pattern;
 }
 
+// One temporary file per prefix for the whole process, written again when
+// it has gone missing; empty when it cannot be written.
+std::string SharedTemporaryFile(const std::string& prefix, const std::string& text) {
+    static std::mutex mutex;
+    static std::map<std::string, std::string> paths;
+    std::lock_guard lock(mutex);
+    std::string& path = paths[prefix];
+    if (path.empty() || !std::filesystem::exists(path)) path = WriteTemporaryFile(prefix, text);
+    return path;
+}
+
 // The grammar search starts from a dictionary of the pseudo-words only;
 // expected words are added as sentences are prepared.
 std::string PseudoWordDictionary() {
-    static std::mutex mutex;
-    static std::string path;
-    std::lock_guard lock(mutex);
-    if (!path.empty() && std::filesystem::exists(path)) return path;
     std::string text;
     for (const char* phone : ModelPhones) text += PseudoWord(phone) + " " + phone + "\n";
-    path = WriteTemporaryFile("vell-phones", text);
-    return path;
+    return SharedTemporaryFile("vell-phones", text);
 }
 
 // The word sequence search's fillers: silence only. Every filler is
 // scored in every state of a sequence, and the model's noise fillers have
 // senones of their own; silence is all a stretch between words needs.
 std::string SilenceFillerDictionary() {
-    static std::mutex mutex;
-    static std::string path;
-    std::lock_guard lock(mutex);
-    if (!path.empty() && std::filesystem::exists(path)) return path;
-    path = WriteTemporaryFile("vell-fillers", "<s> SIL\n</s> SIL\n<sil> SIL\n");
-    return path;
+    return SharedTemporaryFile("vell-fillers", "<s> SIL\n</s> SIL\n<sil> SIL\n");
 }
 
 // The sentence language model search starts from the frequent words.
