@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "content/persistence/UserDataManager.h"
+#include "persistence/UserDataManager.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
 #include "store/App.h"

@@ -5,7 +5,7 @@
 #include "challenge/Failure.h"
 #include "engine/di/Container.h"
 #include "services/events/Events.h"
-#include "content/persistence/IUserDataManager.h"
+#include "persistence/IUserDataManager.h"
 
 namespace Vell::ChallengeUtility {
 

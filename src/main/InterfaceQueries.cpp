@@ -1,6 +1,6 @@
 #include "main/InterfaceQueries.h"
 
-#include "content/persistence/GameDataManager.h"
+#include "persistence/GameDataManager.h"
 #include "engine/core/World.h"
 #include "engine/ui/ILabel.h"
 #include "engine/ui/Selectable.h"

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "content/persistence/GameDataManager.h"
-#include "content/persistence/PlatformCredentialStore.h"
-#include "content/persistence/UserDataManager.h"
+#include "persistence/GameDataManager.h"
+#include "persistence/PlatformCredentialStore.h"
+#include "persistence/UserDataManager.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"

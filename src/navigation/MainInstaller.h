@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "content/persistence/AppSettings.h"
+#include "persistence/AppSettings.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/di/Container.h"

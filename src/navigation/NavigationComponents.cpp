@@ -1,6 +1,6 @@
 #include "navigation/NavigationComponents.h"
 
-#include "content/persistence/PersistenceComponents.h"
+#include "persistence/PersistenceComponents.h"
 #include "content/utilities/UtilityComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"

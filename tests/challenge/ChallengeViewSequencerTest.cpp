@@ -7,7 +7,7 @@
 #include "challenge/ChallengeViewSequencer.h"
 #include "challenge/ConversationFromContentAsset.h"
 #include "challenge/ConversationReader.h"
-#include "content/persistence/UserDataManager.h"
+#include "persistence/UserDataManager.h"
 
 using namespace Vell;
 using namespace Vell::ChallengeControllers;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "NavigationSupport.h"
-#include "content/persistence/GameDataManager.h"
-#include "content/persistence/UserDataManager.h"
+#include "persistence/GameDataManager.h"
+#include "persistence/UserDataManager.h"
 #include "navigation/EventBusHost.h"
 #include "navigation/GameController.h"
 #include "navigation/MainInstaller.h"

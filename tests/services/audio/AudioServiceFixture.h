@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../engine/media/AudioTestSupport.h"
+#include "../../engine/media/playback/AudioTestSupport.h"
 #include "engine/core/World.h"
 #include "engine/media/playback/AudioSystem.h"
 #include "engine/media/playback/VirtualAudioOutput.h"

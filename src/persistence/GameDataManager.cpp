@@ -1,4 +1,4 @@
-#include "content/persistence/GameDataManager.h"
+#include "persistence/GameDataManager.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "PersistenceSupport.h"
-#include "content/persistence/UserDataManager.h"
+#include "persistence/UserDataManager.h"
 #include "store/App.h"
 #include "store/UserDataFile.h"
 #include "store/actions/UserDataActions.h"

@@ -1,4 +1,4 @@
-#include "content/persistence/TutorialUserDataManager.h"
+#include "persistence/TutorialUserDataManager.h"
 
 namespace Vell::GameControllers {
 

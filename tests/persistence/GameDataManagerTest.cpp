@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PersistenceSupport.h"
-#include "content/persistence/GameDataManager.h"
+#include "persistence/GameDataManager.h"
 #include "engine/core/World.h"
 #include "services/events/EventController.h"
 

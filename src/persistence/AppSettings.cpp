@@ -1,4 +1,4 @@
-#include "content/persistence/AppSettings.h"
+#include "persistence/AppSettings.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "content/persistence/PlatformCredentialStore.h"
+#include "persistence/PlatformCredentialStore.h"
 
 #include "engine/log/Log.h"
 

@@ -1,4 +1,4 @@
-#include "content/persistence/UserDataManager.h"
+#include "persistence/UserDataManager.h"
 
 #include <algorithm>
 #include <stdexcept>

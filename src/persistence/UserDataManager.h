@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "content/persistence/IUserDataManager.h"
+#include "persistence/IUserDataManager.h"
 #include "engine/di/Interfaces.h"
 #include "engine/rx/Subscription.h"
 #include "store/App.h"

@@ -2,7 +2,7 @@
 // The tutorial's stand-in for the user data manager: plain values of its
 // own, a fixed skill list, and nothing ever saved or dispatched, so the
 // tutorial never touches the learner's real progress.
-#include "content/persistence/IUserDataManager.h"
+#include "persistence/IUserDataManager.h"
 
 namespace Vell::GameControllers {
 

@@ -1,6 +1,6 @@
-#include "content/persistence/PersistenceComponents.h"
+#include "persistence/PersistenceComponents.h"
 
-#include "content/persistence/GameDataManager.h"
+#include "persistence/GameDataManager.h"
 #include "engine/core/ComponentRegistry.h"
 
 namespace Vell::GameControllers {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PersistenceSupport.h"
-#include "content/persistence/UserDataManager.h"
+#include "persistence/UserDataManager.h"
 #include "engine/storage/Resources.h"
 #include "store/App.h"
 #include "store/UserDataFile.h"

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "PersistenceSupport.h"
-#include "content/persistence/AppSettings.h"
-#include "content/persistence/PlatformCredentialStore.h"
-#include "content/persistence/TutorialUserDataManager.h"
-#include "content/persistence/UserDataManager.h"
+#include "persistence/AppSettings.h"
+#include "persistence/PlatformCredentialStore.h"
+#include "persistence/TutorialUserDataManager.h"
+#include "persistence/UserDataManager.h"
 #include "store/App.h"
 #include "store/UserDataFile.h"
 #include "store/actions/LoginActions.h"
