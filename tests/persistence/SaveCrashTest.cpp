@@ -25,6 +25,7 @@ namespace {
     app.Initialize();
     GameControllers::UserDataManager manager(&app, nullptr);
     manager.Initialize();
+    manager.Flush();  // the first save, of the state at start
     for (int i = 0;; ++i) {
         DataContainers::DialogueData line;
         line.English = "word " + std::to_string(round) + "-" + std::to_string(i) + std::string(40, 'x');
