@@ -26,12 +26,19 @@ public:
         if (_kept.empty()) _first = position;
         _end = position + length;
         _kept += c;
+        if (IsWhiteSpace(c)) return;
+        if (!_anyVisible) _firstVisible = position;
+        _anyVisible = true;
+        _endVisible = position + length;
     }
 
     void Finish() {
         if (_kept.empty()) return;
-        _onWord(WordSpan{_first, _end - _first}, std::u32string_view(_kept));
+        const WordSpan span = _anyVisible ? WordSpan{_firstVisible, _endVisible - _firstVisible}
+                                          : WordSpan{_first, _end - _first};
+        _onWord(span, std::u32string_view(_kept));
         _kept.clear();
+        _anyVisible = false;
     }
 
 private:
@@ -39,6 +46,11 @@ private:
     std::u32string _kept;
     std::size_t _first = 0;
     std::size_t _end = 0;
+    // The span shown is that of the word's letters, digits and apostrophes
+    // when it has any (a word "\n9am" stands where "9am" stands).
+    bool _anyVisible = false;
+    std::size_t _firstVisible = 0;
+    std::size_t _endVisible = 0;
 };
 
 template <class OnWord>

@@ -6,10 +6,12 @@
 //   character that is not white space, a letter, a digit or the apostrophe
 //   U+0027 and splitting at the space U+0020 (empty pieces dropped).
 //
-// Only U+0020 splits: a tab or a line break stays inside its word. Malformed
-// UTF-8 bytes are dropped like punctuation. A word's position in the original
-// text runs from its first to its last kept character, so punctuation inside
-// it belongs to it ("e-mail" covers six characters) and punctuation at its
+// Only U+0020 splits: a tab or a line break stays inside its word (the words
+// of "a \t b" are a, a tab and b). Malformed UTF-8 bytes are dropped like
+// punctuation. A word's place in the original text runs from its first to its
+// last letter, digit or apostrophe (from its first to its last white space
+// for a word of white space only), so punctuation inside it belongs to it
+// ("e-mail" covers six characters) and punctuation or white space at its
 // edges belongs to no word (the comma of "Hello,").
 #include <cstddef>
 #include <string>

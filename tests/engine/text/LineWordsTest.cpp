@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Leading", "and", "trailing"}},
         LineCase{"TabStaysInsideAWord", "a\tb c", {"a\tb", "c"}, {"a\tb", "c"}},
         LineCase{"LineBreakStaysInsideAWord", "two\nlines", {"two\nlines"}, {"two\nlines"}},
+        LineCase{"LineBreakAtAWordsEdge", "it's \n9am", {"it's", "\n9am"}, {"it's", "9am"}},
+        LineCase{"WordOfWhiteSpaceOnly", "a \t b", {"a", "\t", "b"}, {"a", "\t", "b"}},
         LineCase{"NoBreakSpaceStaysInsideAWord", "Mr\xC2\xA0Smith", {"mr\xC2\xA0smith"}, {"Mr\xC2\xA0Smith"}},
         LineCase{"Markup", "The <u>meeting</u>", {"the", "umeetingu"}, {"The", "u>meeting</u"}}),  // markup is text here
     [](const auto& info) { return std::string(info.param.name); });
