@@ -45,11 +45,12 @@
 #include "engine/media/capture/QueuedAudioInput.h"
 #include "recognizer/SpeechRecognizer.h"
 #include "recognizer/WordAlignment.h"
-#include "recognizer/WordIndex.h"
+#include "engine/text/LineWords.h"
 
 namespace {
 
 using namespace Vell::Recognizer;
+namespace Text = Vell::Engine::Text;
 using Vell::Testing::Voice;
 
 struct Line {
@@ -127,7 +128,7 @@ std::vector<Utterance> MakeSet(Split split) {
             const bool heldOut = line.heldOut || Voices[v].heldOut;
             if ((split == Split::Tune && heldOut) || (split == Split::HeldOut && !heldOut)) continue;
             const Voice& voice = Voices[v].voice;
-            const std::vector<std::string> words = SplitAtSpaces(NormaliseText(line.sentence));
+            const std::vector<std::string> words = Text::SplitAtSpaces(Text::NormaliseLine(line.sentence));
             const std::size_t n = words.size();
             auto make = [&](std::string said, Kind kind) {
                 Utterance u{line.sentence, std::move(said), std::vector<int>(n, 1), voice, kind};
@@ -158,9 +159,9 @@ std::vector<Utterance> MakeSet(Split split) {
             }
             const std::size_t at = static_cast<std::size_t>(std::find(group.begin(), group.end(), l) - group.begin());
             const Line& other = Lines[group[(at + group.size() / 2 + 1) % group.size()]];
-            const std::vector<std::string> otherWords = ExpectedWords(other.sentence);
+            const std::vector<std::string> otherWords = Text::ExpectedWords(other.sentence);
             const std::set<std::string> shared(otherWords.begin(), otherWords.end());
-            const std::vector<std::string> expected = ExpectedWords(line.sentence);
+            const std::vector<std::string> expected = Text::ExpectedWords(line.sentence);
             Utterance different = make(other.sentence, Kind::Different);
             for (std::size_t i = 0; i < n; ++i) different.truth[i] = shared.count(expected[i]) ? -1 : 0;
             set.push_back(different);
@@ -252,11 +253,11 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.sequenceSeconds = figures.sequenceSeconds;
         outcome.judgements = figures.finalJudgements;
         outcome.baseline.assign(n, false);
-        if (baseline && baseline->Prepare(ExpectedWords(utterance.sentence)) && baseline->Begin()) {
+        if (baseline && baseline->Prepare(Text::ExpectedWords(utterance.sentence)) && baseline->Begin()) {
             baseline->Process(audio);
             const std::vector<std::string> heard = baseline->Finish().Words();
             outcome.baselineHeard = TranscriptText(heard);
-            const WordAlignment alignment = AlignWords(ExpectedWords(utterance.sentence), heard);
+            const WordAlignment alignment = AlignWords(Text::ExpectedWords(utterance.sentence), heard);
             for (std::size_t i = 0; i < n; ++i) outcome.baseline[i] = alignment.Matched(i);
         }
         outcome.ok = true;
@@ -457,7 +458,7 @@ int main(int argc, char** argv) {
             const Outcome& outcome = outcomes[u];
             for (std::size_t i = 0; i < outcome.judgements.size() && i < set[u].truth.size(); ++i) {
                 const PositionJudgement& j = outcome.judgements[i];
-                const std::vector<std::string> expected = ExpectedWords(set[u].sentence);
+                const std::vector<std::string> expected = Text::ExpectedWords(set[u].sentence);
                 std::fprintf(out, "%s %d %s %d %d %zu %s", set[u].heldOut ? "held-out" : "tune", static_cast<int>(set[u].kind),
                              set[u].voice.name.c_str(), set[u].truth[i], j.matched ? 1 : 0, u,
                              i < expected.size() ? expected[i].c_str() : "?");

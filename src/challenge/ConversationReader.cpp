@@ -1,7 +1,7 @@
 #include "challenge/ConversationReader.h"
 
 #include "challenge/Failure.h"
-#include "challenge/SpokenText.h"
+#include "engine/text/LineWords.h"
 #include "engine/core/World.h"
 #include "services/events/Events.h"
 
@@ -12,7 +12,7 @@ using DataContainers::DialogueType;
 std::vector<std::string> ConversationReader::BuildLanguageModel(const DataContainers::RuntimeConversation& conversation) {
     std::vector<std::string> model;
     for (const auto& line : conversation.Dialogue) {
-        if (line.Type == DialogueType::Spoken) model.push_back(NormaliseSentence(line.English));
+        if (line.Type == DialogueType::Spoken) model.push_back(Engine::Text::NormaliseLine(line.English));
     }
     return model;
 }

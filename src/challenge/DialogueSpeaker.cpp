@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "challenge/SpokenText.h"
+#include "engine/text/LineWords.h"
 #include "engine/log/Log.h"
 #include "services/events/Events.h"
 
@@ -39,10 +40,10 @@ void DialogueSpeaker::SetDialouge(const DataContainers::DialogueData& dialogue) 
 
     _wordsCorrectlySpoken = 0;
     _currentDialogue = dialogue;
-    const std::string sentence = NormaliseSentence(dialogue.English);
+    const std::string sentence = Engine::Text::NormaliseLine(dialogue.English);
     _correctWords.clear();
     std::int32_t index = 0;
-    for (const std::string& piece : SplitAtSpaces(sentence)) _correctWords.emplace_back(index++, ToLower(piece));
+    for (const std::string& word : Engine::Text::ExpectedWords(sentence)) _correctWords.emplace_back(index++, word);
     _listening = true;
     Publish(Events::StartListeningEvent(SentenceKey(sentence), sentence));
 }

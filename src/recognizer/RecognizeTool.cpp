@@ -12,11 +12,12 @@
 #include "engine/log/Log.h"
 #include "engine/media/capture/QueuedAudioInput.h"
 #include "recognizer/SpeechRecognizer.h"
-#include "recognizer/WordIndex.h"
+#include "engine/text/LineWords.h"
 
 namespace {
 
 using namespace Vell::Recognizer;
+namespace Text = Vell::Engine::Text;
 
 struct Collected : IRecognitionReports {
     std::map<int, bool> verdicts;  // a correct report is final
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     recognizer.StopListening();
     const PeriodFigures& figures = recognizer.LastPeriod();
 
-    const std::vector<std::string> words = SplitAtSpaces(NormaliseText(sentence));
+    const std::vector<std::string> words = Text::SplitAtSpaces(Text::NormaliseLine(sentence));
     if (json) {
         nlohmann::ordered_json out;
         out["sentence"] = sentence;

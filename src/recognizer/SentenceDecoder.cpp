@@ -32,7 +32,7 @@
 #include "engine/log/Log.h"
 #include "recognizer/SentenceLanguageModel.h"
 #include "recognizer/SphinxLog.h"
-#include "recognizer/WordIndex.h"
+#include "engine/text/CharClass.h"
 
 namespace Vell::Recognizer {
 namespace {
@@ -439,7 +439,7 @@ Heard SentenceDecoder::Segments() {
             }
             segment.name = word;
             if (auto it = _nameToWord.find(word); it != _nameToWord.end()) word = it->second;
-            segment.word = LowerCase(word);
+            segment.word = Engine::Text::ToLower(word);
         }
         heard.segments.push_back(std::move(segment));
     }

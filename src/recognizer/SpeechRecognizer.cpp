@@ -4,7 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "recognizer/WordAlignment.h"
-#include "recognizer/WordIndex.h"
+#include "engine/text/LineWords.h"
 
 namespace Vell::Recognizer {
 namespace {
@@ -89,7 +89,7 @@ void SpeechRecognizer::StartListening(const std::optional<std::string>& context)
     _verdicts.reset();
     if (!context) {
         Log::Warning("Recognizer: listening without a sentence; no words will be reported");
-    } else if (std::vector<std::string> words = ExpectedWords(*context); words.empty()) {
+    } else if (std::vector<std::string> words = Engine::Text::ExpectedWords(*context); words.empty()) {
         Log::Warning("Recognizer: the sentence to listen for has no words; no words will be reported");
     } else {
         _verdicts.emplace(std::move(words), _settings.stablePartials, _settings.agreement);

@@ -1,7 +1,9 @@
 #include "recognizer/WordVerdicts.h"
 
 #include "recognizer/WordAlignment.h"
-#include "recognizer/WordIndex.h"
+#include "engine/text/CharClass.h"
+#include "engine/text/LineWords.h"
+#include "engine/text/Utf8.h"
 
 namespace Vell::Recognizer {
 
@@ -74,27 +76,27 @@ std::vector<WordVerdict> WordVerdicts::FinalJudged(const std::vector<bool>& hear
 }
 
 std::vector<std::string> HeardWords(const std::string& text) {
-    // Typographic apostrophes count as the plain one when comparing.
-    std::string plain;
-    plain.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 3, "\xE2\x80\x99") == 0 || text.compare(i, 3, "\xE2\x80\x98") == 0) {
-            plain += '\'';
-            i += 2;
-        } else {
-            plain += text[i];
+    // A typographic apostrophe inside a word counts as the plain one; as a
+    // quotation mark (‘Yes,’) it is punctuation like any other.
+    const std::u32string chars = Engine::Text::Decode(text, Engine::Text::Malformed::Skip);
+    std::u32string folded = chars;
+    for (std::size_t i = 1; i + 1 < chars.size(); ++i) {
+        const bool typographic = chars[i] == 0x2019 || chars[i] == 0x2018;
+        if (typographic && Engine::Text::IsLetterOrDigit(chars[i - 1]) && Engine::Text::IsLetterOrDigit(chars[i + 1])) {
+            folded[i] = U'\'';
         }
     }
+    const std::string plain = Engine::Text::Encode(folded);
     // Any white space separates heard words.
-    std::string spaced = NormaliseText(plain);
+    std::string spaced = Engine::Text::NormaliseLine(plain);
     for (char& c : spaced) {
         if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') c = ' ';
     }
-    return ExpectedWords(spaced);
+    return Engine::Text::ExpectedWords(spaced);
 }
 
 std::vector<WordVerdict> JudgeTypedText(const std::string& sentence, const std::string& typed) {
-    WordVerdicts verdicts(ExpectedWords(sentence), 1);
+    WordVerdicts verdicts(Engine::Text::ExpectedWords(sentence), 1);
     return verdicts.Final(HeardWords(typed));
 }
 

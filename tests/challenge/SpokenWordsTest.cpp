@@ -5,6 +5,7 @@
 #include "challenge/SpokenText.h"
 #include "ChallengeTestSupport.h"
 #include "content/utilities/StringExtensions.h"
+#include "engine/text/LineWords.h"
 
 using namespace Vell;
 using namespace Vell::ChallengeUtility;
@@ -27,26 +28,6 @@ std::vector<std::string> WordsOf(const DialogueSpeaker& speaker) {
         words.push_back(speaker.CorrectWords()[i].Word);
     }
     return words;
-}
-
-TEST(SpokenText, NormalisingKeepsWhiteSpaceLettersDigitsAndApostrophes) {
-    struct Case {
-        const char* text;
-        const char* normalised;
-    };
-    const Case cases[] = {
-        {"I'm fine, thanks.", "I'm fine thanks"},
-        {"Don't go, Mr. Smith!", "Don't go Mr Smith"},
-        {"The <u>meeting</u> starts at 9:30.", "The umeetingu starts at 930"},
-        {"\"Quoted\" \xE2\x80\x9Csmart\xE2\x80\x9D text", "Quoted smart text"},  // curly quotes dropped
-        {"Send the e-mail now.", "Send the email now"},
-        {"Two  spaces\tand a tab", "Two  spaces\tand a tab"},
-        {"Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x80\x82", "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},  // é, 日本語 kept; 。 dropped
-        {"bad \xFF byte", "bad  byte"},
-        {"...!?", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(NormaliseSentence(c.text), c.normalised) << c.text;
 }
 
 TEST(SpokenText, KeyIsTheFirstFifteenCharacters) {
@@ -85,22 +66,33 @@ TEST(SpokenText, ExpectedWordsAndWordArrayPositions) {
         {"\xC3\x89T\xC3\x89 comes", {"\xC3\xA9t\xC3\xA9", "comes"}, {"\xC3\x89T\xC3\x89", "comes"}},  // ÉTÉ lower-cased
     };
     for (const Case& c : cases) {
-        std::vector<std::string> expected;
-        for (const auto& piece : SplitAtSpaces(NormaliseSentence(c.text))) expected.push_back(ToLower(piece));
-        EXPECT_EQ(expected, c.expected) << c.text;
+        EXPECT_EQ(Engine::Text::ExpectedWords(c.text), c.expected) << c.text;
         EXPECT_EQ(StringExtensions::ToWordArray(c.text), c.wordArray) << c.text;
     }
 }
 
-TEST(SpokenText, KeyWordIndexesAreTheRecognisersPositionsForOrdinaryLines) {
-    const std::string text = "We need the final report today.";
-    EXPECT_EQ(StringExtensions::GetKeyWordIndexes(text, {"final report", "today"}), (std::vector<int>{3, 4, 5}));
-    std::vector<std::string> expected;
-    for (const auto& piece : SplitAtSpaces(NormaliseSentence(text))) expected.push_back(ToLower(piece));
-    EXPECT_EQ(expected[3], "final");
-    EXPECT_EQ(expected[5], "today");
-    // Found inside an earlier word: the prefix "with" counts as one word.
-    EXPECT_EQ(StringExtensions::GetKeyWordIndexes("within the city", {"in"}), (std::vector<int>{1}));
+// Key words are found as whole words and numbered like the recogniser's words,
+// also where the word array counts differently (e-mail).
+TEST(SpokenText, KeyWordIndexesAreTheRecognisersPositions) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> keyWords;
+        std::vector<std::string> recognised;  // the expected words at the indexes
+    };
+    const Case cases[] = {
+        {"We need the final report today.", {"final report", "today"}, {"final", "report", "today"}},
+        {"Send the e-mail now.", {"e-mail", "now"}, {"email", "now"}},
+        {"I'm fine, thanks.", {"thanks"}, {"thanks"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> expected = Engine::Text::ExpectedWords(c.text);
+        std::vector<std::string> recognised;
+        for (int k : StringExtensions::GetKeyWordIndexes(c.text, c.keyWords)) {
+            ASSERT_LT(k, static_cast<int>(expected.size())) << c.text;
+            recognised.push_back(expected[k]);
+        }
+        EXPECT_EQ(recognised, c.recognised) << c.text;
+    }
 }
 
 class SpeakerTest : public Testing::ChallengeWorld {

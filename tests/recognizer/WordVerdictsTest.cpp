@@ -57,6 +57,7 @@ TEST(TypedJudgement, AlignsTypedWordsToTheSentence) {
     const std::vector<Case> cases = {
         {"I'm fine, thanks.", "I'm fine thanks", {{0, true}, {1, true}, {2, true}}},
         {"I'm fine, thanks.", "i\xE2\x80\x99m FINE, thanks!", {{0, true}, {1, true}, {2, true}}},
+        {"Yes, she said", "\xE2\x80\x98Yes,\xE2\x80\x99 she said", {{0, true}, {1, true}, {2, true}}},
         {"Could you send me the report?", "could you send me the invoice", {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}}},
         {"Could you send me the report?", "could you send the report", {{0, true}, {1, true}, {2, true}, {3, false}, {4, true}, {5, true}}},
         {"Thanks a lot", "", {{0, false}, {1, false}, {2, false}}},

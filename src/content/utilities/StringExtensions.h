@@ -1,11 +1,6 @@
 #pragma once
-// Text helpers for the spoken lines: word splitting in the app's word
-// numbering, key-word positions, markup stripping and colour parsing.
-//
-// Word numbering: every character that is not a letter, a digit or the
-// apostrophe (U+0027) counts as a blank, and the text is cut at blanks with
-// empty pieces dropped. Text is UTF-8; letters and digits outside ASCII count
-// as letters and digits, invalid bytes count as blanks.
+// Text helpers for the spoken lines: the word array, key-word positions,
+// markup stripping and colour parsing. Text is UTF-8.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +11,9 @@ namespace Vell::ChallengeUtility {
 
 class StringExtensions {
 public:
-    // Empty text gives an empty array. "Hello, it's 9am!" gives Hello / it's / 9am.
+    // Every character that is not a letter, a digit or the apostrophe U+0027
+    // (malformed bytes included) is a blank; the pieces between blanks, empty
+    // ones dropped. "Hello, it's 9am!" gives Hello / it's / 9am, "e-mail" e / mail.
     static std::vector<std::string> ToWordArray(std::string_view str);
 
     // 0 for empty text, else the length of ToWordArray(str).
@@ -25,10 +22,13 @@ public:
     // The text with every "<u>", "</u>", "<i>" and "</i>" removed; other markup stays.
     static std::string GetEnglishTextWithOutTags(std::string_view text);
 
-    // For each key word or phrase, in order, its first (case-sensitive)
-    // occurrence in the text adds the word positions it covers: s .. s+n-1
-    // with s the words before it and n its own words. Not found adds nothing;
-    // positions may repeat.
+    // Word positions of the key words in the line's word rule
+    // (engine/text/LineWords.h), the numbering the recogniser and the word
+    // highlighting use. For each key word or phrase, in order, its first
+    // occurrence as whole words (case-sensitive, compared by the words' kept
+    // characters, so "e-mail" matches "e-mail" and "Brown" matches "Brown.")
+    // adds the positions it covers. "in" is not found in "within the city".
+    // Not found adds nothing; positions may repeat.
     static std::vector<int> GetKeyWordIndexes(std::string_view text, const std::vector<std::string>& keyWords);
 
     // "#RRGGBB" and the engine parser's other forms; pure red when malformed.

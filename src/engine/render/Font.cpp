@@ -1,6 +1,6 @@
 #include "engine/render/Font.h"
 
-#include "engine/core/Utf8.h"
+#include "engine/text/Utf8.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -113,7 +113,7 @@ struct Font::Impl {
         if (it != kerning.end()) return it->second;
         int value = 0;
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(metric, (Utf8::Encode(a) + Utf8::Encode(b)).c_str(), &w, &h) == 0) {
+        if (TTF_SizeUTF8(metric, (Text::Encode(a) + Text::Encode(b)).c_str(), &w, &h) == 0) {
             const UnitMetrics& ma = Metrics(a);
             const UnitMetrics& mb = Metrics(b);
             // Width = left overhang of a + advance of a + kerning + right extent of b.

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/ui/ILabel.h"
-#include "engine/ui/Utf8Edit.h"
+#include "engine/text/Utf8.h"
 
 namespace Vell::Engine {
 
@@ -16,7 +16,7 @@ Weak<InputField> gFocused;
 // Typed text as characters, without malformed bytes and control characters.
 std::u32string CleanTyped(const std::string& utf8) {
     bool invalid = false;
-    std::u32string chars = Utf8Edit::Decode(utf8, &invalid);
+    std::u32string chars = Text::Decode(utf8, Text::Malformed::Skip, &invalid);
     if (invalid) Log::Warning("Input field: malformed UTF-8 in typed text dropped");
     std::erase_if(chars, [](char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); });
     return chars;
@@ -87,7 +87,7 @@ void InputField::SetCharacterLimit(int limit) {
 void InputField::SetTextWithoutNotify(const std::string& text) {
     std::u32string chars = CleanTyped(text);
     if (_characterLimit > 0 && chars.size() > size_t(_characterLimit)) chars.resize(_characterLimit);
-    _text = Utf8Edit::Encode(chars);
+    _text = Text::Encode(chars);
     _caret = static_cast<int>(chars.size());
     ShowText();
 }
@@ -115,7 +115,7 @@ void InputField::ActivateInputField() {
     if (previous == this) return;
     if (previous) previous->DeactivateInputField();
     gFocused = Weak<InputField>(this);
-    _caret = static_cast<int>(Utf8Edit::Count(_text));
+    _caret = static_cast<int>(Text::Count(_text));
     ShowText();
 }
 
@@ -135,7 +135,7 @@ void InputField::OnPointerDown(const PointerEventData& event) {
 bool InputField::TypeText(const std::string& utf8) {
     if (!IsFocused() || !IsInteractable()) return false;
     std::u32string typed = CleanTyped(utf8);
-    std::u32string chars = Utf8Edit::Decode(_text);
+    std::u32string chars = Text::Decode(_text, Text::Malformed::Skip);
     if (_characterLimit > 0) {
         size_t room = chars.size() < size_t(_characterLimit) ? size_t(_characterLimit) - chars.size() : 0;
         if (typed.size() > room) typed.resize(room);
@@ -143,7 +143,7 @@ bool InputField::TypeText(const std::string& utf8) {
     if (typed.empty()) return true;
     int caret = std::clamp(_caret, 0, static_cast<int>(chars.size()));
     chars.insert(size_t(caret), typed);
-    _text = Utf8Edit::Encode(chars);
+    _text = Text::Encode(chars);
     _caret = caret + static_cast<int>(typed.size());
     ShowText();
     Changed();
@@ -152,7 +152,7 @@ bool InputField::TypeText(const std::string& utf8) {
 
 bool InputField::HandleKey(Key key) {
     if (!IsFocused() || !IsInteractable()) return false;
-    std::u32string chars = Utf8Edit::Decode(_text);
+    std::u32string chars = Text::Decode(_text, Text::Malformed::Skip);
     int count = static_cast<int>(chars.size());
     int caret = std::clamp(_caret, 0, count);
     switch (key) {
@@ -195,7 +195,7 @@ bool InputField::HandleKey(Key key) {
         default:
             return false;
     }
-    _text = Utf8Edit::Encode(chars);
+    _text = Text::Encode(chars);
     ShowText();
     Changed();
     return true;
@@ -204,7 +204,7 @@ bool InputField::HandleKey(Key key) {
 void InputField::ShowText() {
     if (ITextDisplay* display = Display()) {
         if (_contentType == ContentType::Password) {
-            display->SetDisplayedText(std::string(Utf8Edit::Count(_text), '*'));
+            display->SetDisplayedText(std::string(Text::Count(_text), '*'));
         } else {
             display->SetDisplayedText(_text);
         }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Font.h"
-#include "engine/ui/Utf8Edit.h"
+#include "engine/text/Utf8.h"
 
 namespace Vell::Engine {
 
@@ -29,7 +29,7 @@ std::vector<float> PenPositions(const std::u32string& text, float size) {
 float TextLine::MeasureWidth(const std::u32string& text, float fontSize) { return PenPositions(text, fontSize).back(); }
 
 Vector2 TextLine::PreferredSize(float) const {
-    std::u32string text = Utf8Edit::Decode(_text);
+    std::u32string text = Text::Decode(_text, Text::Malformed::Skip);
     return {MeasureWidth(text, _fontSize), Font::Default().LineHeight(_fontSize)};
 }
 
@@ -39,7 +39,7 @@ void TextLine::Populate(DrawList& list, const Rect& rect, float alpha) {
     float size = _fontSize * Placement().scale.y;
     if (size <= 0) return;
     Font& font = Font::Default();
-    std::u32string text = Utf8Edit::Decode(_text);
+    std::u32string text = Text::Decode(_text, Text::Malformed::Skip);
     std::vector<float> pens = PenPositions(text, size);
     float width = pens.back();
     float lineHeight = font.LineHeight(size);

@@ -12,10 +12,11 @@ namespace Vell::Controllers {
 // Characters (code points) of a sentence that make its model ID.
 inline constexpr std::size_t ModelIdLength = 15;
 
-// The first ModelIdLength characters of a sentence (the whole when shorter).
+// The first ModelIdLength characters of a sentence (the whole when shorter);
+// malformed UTF-8 bytes are no characters and are dropped.
 std::string ModelId(std::string_view sentence);
 
-// The sentence cut at every white-space character (empty pieces kept), each
+// The sentence cut at every Unicode white-space character (empty pieces kept), each
 // piece preceded by one space: " I'm fine thanks" for "I'm fine thanks".
 std::string RecognitionContext(std::string_view sentence);
 

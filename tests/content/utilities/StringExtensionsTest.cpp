@@ -57,9 +57,32 @@ TEST(StringExtensions, KeyWordIndexesAreWordPositionsOfFirstOccurrences) {
         {"Nice to meet you, Ms Brown", {"brown"}, {}},                 // case-sensitive
         {"Nice to meet you, Ms Brown", {"absent", "to"}, {1}},
         {"to be or not to be", {"to be", "be"}, {0, 1, 1}},            // first occurrences; repeats kept
-        {"I'll e-mail you", {"e-mail"}, {1, 2}},                      // a key word of two pieces
+        {"I'll e-mail you", {"e-mail", "you"}, {1, 2}},               // e-mail is one word, as the recogniser counts
+        {"Nice to meet you, Ms Brown.", {"Brown"}, {5}},                // punctuation at a word's edge
         {"anything", {}, {}},
         {"anything", {""}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringExtensions::GetKeyWordIndexes(c.text, c.keyWords), c.indexes) << c.text;
+    }
+}
+
+// A key word is found only as a whole word (and a phrase only as whole
+// consecutive words), never inside a longer word.
+TEST(StringExtensions, KeyWordsMatchWholeWordsOnly) {
+    const KeyWordCase cases[] = {
+        {"within the city", {"in"}, {}},
+        {"within the city", {"in", "city"}, {2}},
+        {"within the city", {"with"}, {}},
+        {"Thanks for the theatre tickets", {"the"}, {2}},
+        {"Thanks for the theatre tickets", {"theatre"}, {3}},
+        {"I can't cancel it", {"can"}, {}},                               // not inside "can't" or "cancel"
+        {"They meet at the meeting room", {"meeting room"}, {4, 5}},
+        {"The meetings meet here", {"meet here"}, {2, 3}},
+        {"The meetings meet here", {"meet"}, {2}},
+        {"in the morning, in the office", {"in the office"}, {3, 4, 5}},  // the first whole-phrase occurrence
+        {"the report, the final report", {"the report"}, {0, 1}},
+        {"report the final", {"the report"}, {}},                         // words out of order
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StringExtensions::GetKeyWordIndexes(c.text, c.keyWords), c.indexes) << c.text;

@@ -13,6 +13,7 @@ TEST(SpeechText, ModelIdIsTheFirstFifteenCharacters) {
         {"I'm fine thanks", "I'm fine thanks"},
         {"Ten chars!", "Ten chars!"},
         {"", ""},
+        {"ab\xFF" "cd", "abcd"},  // a malformed byte is no character
         // Characters, not bytes: each e-acute is one.
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
@@ -25,6 +26,8 @@ TEST(SpeechText, RecognitionContextKeepsEveryPiece) {
     EXPECT_EQ(RecognitionContext("two  spaces"), " two  spaces");
     EXPECT_EQ(RecognitionContext("tab\there\nnewline"), " tab here newline");
     EXPECT_EQ(RecognitionContext("no\xC2\xA0" "break"), " no break");
+    EXPECT_EQ(RecognitionContext("ideographic\xE3\x80\x80space"), " ideographic space");
+    EXPECT_EQ(RecognitionContext("bad\xFF" "byte"), " bad\xFF" "byte");  // kept as it came
     EXPECT_EQ(RecognitionContext(""), " ");
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/text/LineWords.h"
+#include "engine/text/Utf8.h"
 #include "engine/ui/text/TextChars.h"
 
 namespace Vell::Engine {
@@ -61,7 +63,7 @@ bool RichCharacter::IsVisible() const { return !TextChars::IsInvisible(codepoint
 
 RichText RichText::Parse(std::string_view source, Color32 baseColor, bool interpretTags) {
     RichText result;
-    std::u32string text = TextChars::DecodeUtf8(source, &result._invalidUtf8);
+    std::u32string text = Text::Decode(source, Text::Malformed::Replace, &result._invalidUtf8);
     result._characters.reserve(text.size());
 
     int underline = 0;
@@ -108,30 +110,19 @@ RichText RichText::Parse(std::string_view source, Color32 baseColor, bool interp
 }
 
 void RichText::BuildWords() {
+    std::u32string codepoints;
+    codepoints.reserve(_characters.size());
+    for (const auto& character : _characters) codepoints += character.codepoint;
     _words.clear();
-    int count = CharacterCount();
-    int first = -1;  // first word character of the current piece
-    int last = -1;   // last word character of the current piece
-    auto close = [&] {
-        if (first >= 0) _words.push_back(RichWord{first, last - first + 1});
-        first = last = -1;
-    };
-    for (int i = 0; i < count; ++i) {
-        char32_t c = _characters[i].codepoint;
-        if (TextChars::IsWordSeparator(c)) {
-            close();
-        } else if (TextChars::IsWordCharacter(c)) {
-            if (first < 0) first = i;
-            last = i;
-        }
+    for (const Text::WordSpan& span : Text::LineWordSpans(codepoints)) {
+        _words.push_back(RichWord{static_cast<int>(span.first), static_cast<int>(span.count)});
     }
-    close();
 }
 
 std::string RichText::PlainText() const {
     std::string out;
     out.reserve(_characters.size());
-    for (const auto& character : _characters) TextChars::AppendUtf8(character.codepoint, out);
+    for (const auto& character : _characters) Text::Append(character.codepoint, out);
     return out;
 }
 
@@ -140,7 +131,7 @@ std::string RichText::WordText(int wordIndex) const {
     const RichWord& word = _words[wordIndex];
     std::string out;
     for (int i = 0; i < word.characterCount; ++i) {
-        TextChars::AppendUtf8(_characters[word.firstCharacterIndex + i].codepoint, out);
+        Text::Append(_characters[word.firstCharacterIndex + i].codepoint, out);
     }
     return out;
 }

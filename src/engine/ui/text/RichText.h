@@ -13,12 +13,10 @@
 // names, malformed values, a '<' with no '>') stays literal text. A closing
 // tag with nothing open to close is dropped; tags left open run to the end.
 //
-// Words follow the app's word numbering: cut the text at spaces and line
-// breaks; a piece is a word when it holds a letter, a digit or an apostrophe,
-// and the word runs from its first to its last such character. Other
-// characters inside that run belong to the word ("e-mail" is one word of six
-// characters); those at its edges belong to none (the comma of "Hello,").
-// Word k here is word k of the line's normalised sentence.
+// Words are the shown characters' words by the app's word rule
+// (engine/text/LineWords.h), the rule the recogniser numbers its words by:
+// "e-mail" is one word of six characters, the comma of "Hello," belongs to
+// no word, and only U+0020 separates words (a <br> does not).
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,25 +1,13 @@
 #include "engine/ui/text/TextChars.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <array>
 
-#include "engine/core/Utf8.h"
+#include "engine/text/CharClass.h"
 
 namespace Vell::Engine::TextChars {
 
 namespace {
-
-// glibc's C.UTF-8 classifies every Unicode letter and digit, the same
-// classification the challenge code uses for its word numbering. Without it,
-// code points outside ASCII count as letters except the common punctuation
-// blocks.
-locale_t Utf8Locale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return locale;
-}
 
 template <size_t N>
 bool InSorted(const std::array<char32_t, N>& table, char32_t c) {
@@ -43,41 +31,13 @@ static_assert(std::is_sorted(kLineEndProhibited.begin(), kLineEndProhibited.end(
 
 }  // namespace
 
-void AppendUtf8(char32_t c, std::string& out) { Utf8::Append(c, out); }
-
-std::string EncodeUtf8(std::u32string_view text) { return Utf8::Encode(text); }
-
-std::u32string DecodeUtf8(std::string_view text, bool* invalid) {
-    return Utf8::Decode(text, Utf8::Malformed::Replace, invalid);
-}
-
-bool IsWordCharacter(char32_t c) {
-    if (c == U'\'') return true;
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (locale_t locale = Utf8Locale()) {
-        auto wide = static_cast<wint_t>(c);
-        return iswalpha_l(wide, locale) || iswdigit_l(wide, locale);
-    }
-    bool punctuation = (c <= 0xBF) || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) ||
-                       (c >= 0xFF00 && c <= 0xFF0F) || c == kReplacement;
-    return !punctuation;
-}
-
-bool IsWhiteSpace(char32_t c) {
-    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-    if (locale_t locale = Utf8Locale()) return iswspace_l(static_cast<wint_t>(c), locale);
-    return c == 0x85 || c == 0xA0 || c == 0x3000 || c == 0x2028 || c == 0x2029 || (c >= 0x2000 && c <= 0x200A);
-}
-
 bool IsLineBreak(char32_t c) { return c == U'\n' || c == 0x2028 || c == 0x2029; }
-
-bool IsWordSeparator(char32_t c) { return c == U' ' || c == U'\r' || IsLineBreak(c); }
 
 bool IsBreakingSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
 bool IsZeroWidth(char32_t c) { return (c < 0x20 && c != U'\t') || (c >= 0x7F && c < 0xA0) || IsLineBreak(c); }
 
-bool IsInvisible(char32_t c) { return IsZeroWidth(c) || IsWhiteSpace(c); }
+bool IsInvisible(char32_t c) { return IsZeroWidth(c) || Text::IsWhiteSpace(c); }
 
 bool IsCjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x2FFF)     // radicals

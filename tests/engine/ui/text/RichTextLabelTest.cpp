@@ -151,8 +151,8 @@ TEST_F(Label, TheLayoutBeforeAnyDrawUsesTheObjectsPlacement) {
 }
 
 TEST_F(Label, VisibleTextAndWordsWithColours) {
-    RichTextLabel& label = MakeLabel("<u>Hello</u>, it's<br>9am!");
-    EXPECT_EQ(label.VisibleText(), "Hello, it's\n9am!");
+    RichTextLabel& label = MakeLabel("<u>Hello</u>, it's <br>9am!");  // a space separates words, a <br> does not
+    EXPECT_EQ(label.VisibleText(), "Hello, it's \n9am!");
     label.SetWordColor(2, kRed);
     auto words = label.WordsWithColors();
     ASSERT_EQ(words.size(), 3u);
@@ -163,7 +163,7 @@ TEST_F(Label, VisibleTextAndWordsWithColours) {
     EXPECT_EQ(words[0].color, (Color32{0, 0, 0, 255}));
 
     label.SetRichTextEnabled(false);
-    EXPECT_EQ(label.VisibleText(), "<u>Hello</u>, it's<br>9am!");
+    EXPECT_EQ(label.VisibleText(), "<u>Hello</u>, it's <br>9am!");
 }
 
 TEST_F(Label, DisplayedTextIsShownWithoutMarkupUntilTextIsSetAgain) {

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"", {}},
                       WordCase{"<u>take</u> <u>care</u>", {"take", "care"}},
                       WordCase{"e<u>-</u>mail", {"e-mail"}},
-                      WordCase{"two<br>lines", {"two", "lines"}},
+                      WordCase{"two<br>lines", {"two\nlines"}},  // only a space separates words
                       WordCase{"double  space", {"double", "space"}},
                       WordCase{"はい、わかりました。", {"はい、わかりました"}}));
 

@@ -4,7 +4,7 @@
 
 #include "FixedMetrics.h"
 #include "engine/ui/text/LineBreaker.h"
-#include "engine/ui/text/TextChars.h"
+#include "engine/text/Utf8.h"
 #include "engine/ui/text/TextLayout.h"
 
 using namespace Vell::Engine;
@@ -23,7 +23,7 @@ std::string Lines(const RichText& text, const TextLayout& layout) {
         if (j) out += '|';
         const LineLayout& line = layout.lines[j];
         for (int i = 0; i < line.characterCount; ++i) {
-            TextChars::AppendUtf8(text.Characters()[line.firstCharacter + i].codepoint, out);
+            Text::Append(text.Characters()[line.firstCharacter + i].codepoint, out);
         }
     }
     return out;
