@@ -207,7 +207,8 @@ private:
     bool _awaitingReports = false;
     Engine::TaskHandle _reportsTask;
     std::int32_t _numSpeechRequestsSent = 0;
-    int _readerDialogueChangedListener = 0;
+    // Its own handle: CantSpeakNow ends it while the challenge goes on.
+    Engine::Rx::Subscription _readerDialogueChanged;
     Engine::Rx::DisposeBag _audioSubscriptions;  // AudioFinishedPlaying and HeardRealtimeSpeech
 };
 
