@@ -209,7 +209,9 @@ private:
     std::int32_t _numSpeechRequestsSent = 0;
     // Its own handle: CantSpeakNow ends it while the challenge goes on.
     Engine::Rx::Subscription _readerDialogueChanged;
-    Engine::Rx::DisposeBag _audioSubscriptions;  // AudioFinishedPlaying and HeardRealtimeSpeech
+    // A second bag: the audio and speech reports stop when the challenge
+    // completes or fails, while the component lives on.
+    Engine::Rx::DisposeBag _audioSubscriptions;
 };
 
 }  // namespace Vell::ChallengeControllers
