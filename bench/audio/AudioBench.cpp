@@ -134,10 +134,11 @@ struct Service {
     Events::EventController bus;
     AudioSystem audio;
     AudioController* controller = nullptr;
+    Rx::Subscription advance;
 
     explicit Service(bool headless) : audio(world.Messages(), headless) {
         bus.Register();
-        world.AddSystem(FramePhase::Input, [this] { audio.Advance(world.Clock().UnscaledDeltaTime()); });
+        advance = world.AddSystem(FramePhase::Input, [this] { audio.Advance(world.Clock().UnscaledDeltaTime()); });
         controller = &world.CreateObject("Game Controller")
                           .AddComponent<AudioController>(AudioEngineKind::Native, AudioServices{&bus, &audio});
         world.Step(1.0 / 60.0);

@@ -129,7 +129,7 @@ bool Measure(std::string& reason) {
     Vell::Engine::World& world = host.GetWorld();
     Vell::Engine::UIInput& input = host.Ui().Input();
     Loop loop(host);
-    world.AddSystem(Vell::Engine::FramePhase::Render, [&] { loop.CountFrame(); });
+    auto counting = world.AddSystem(Vell::Engine::FramePhase::Render, [&] { loop.CountFrame(); });
 
     bool ok = true;
     Stretch model, talking;

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "challenge/Signal.h"
 #include "content/DialogueData.h"
 #include "engine/core/Component.h"
 #include "engine/core/EditorEvent.h"
@@ -48,7 +47,7 @@ public:
 
     const DataContainers::RuntimeConversation& Conversation() const { return _conversation; }
 
-    Signal<const DataContainers::DialogueData&>& OnDialogueChanged() { return _onDialogueChanged; }
+    Engine::EditorEvent<const DataContainers::DialogueData&>& OnDialogueChanged() { return _onDialogueChanged; }
     Engine::EditorEvent<>& OnConversationFinished() { return _onConversationFinished; }
 
     // The language model of a conversation: the normalised English text of
@@ -62,7 +61,7 @@ private:
     DataContainers::RuntimeConversation _conversation;
     std::optional<std::deque<DataContainers::DialogueData>> _dialogues;
     Engine::EditorEvent<> _onDialogueChangedScene;
-    Signal<const DataContainers::DialogueData&> _onDialogueChanged;
+    Engine::EditorEvent<const DataContainers::DialogueData&> _onDialogueChanged;
     Engine::EditorEvent<> _onConversationFinished;
 };
 

@@ -161,19 +161,19 @@ void ConversationStructure::Start() {
 
     if (_forceAnswerButton) {
         if (auto* button = _forceAnswerButton->GetComponent<Engine::Button>()) {
-            button->OnClick().AddListener([this] { ForceButtonPressed(); });
+            button->OnClick().AddListener([this] { ForceButtonPressed(); }).AddTo(Disposables());
         }
     }
-    _mood->OnLowMood().AddListener([this] { ChallengeFailed(); });
+    _mood->OnLowMood().AddListener([this] { ChallengeFailed(); }).AddTo(Disposables());
 
     const auto& conversation = Conversation();
     _gameDataManager->SetVocabLearnedList(conversation.VocabLearned);
     _gameDataManager->SetSkillsLearnedList(conversation.SkillsLearned);
 
     AddLineListeners();
-    _reader->OnConversationFinished().AddListener([this] { ChallengeCompleted(); });
-    _speaker->OnCorrectWordSpokeIndex().AddListener([this](int k) { OnCorrectSpokenWord(k); });
-    _speaker->OnIncorrectWordSpokeIndex().AddListener([this](int k) { OnInCorrectSpokenWord(k); });
+    _reader->OnConversationFinished().AddListener([this] { ChallengeCompleted(); }).AddTo(Disposables());
+    _speaker->OnCorrectWordSpokeIndex().AddListener([this](int k) { OnCorrectSpokenWord(k); }).AddTo(Disposables());
+    _speaker->OnIncorrectWordSpokeIndex().AddListener([this](int k) { OnInCorrectSpokenWord(k); }).AddTo(Disposables());
 
     Publish(Events::InitialiseSpeechEngineEvent());
     _reader->InitialiseReader(conversation);
@@ -213,8 +213,8 @@ void ConversationStructure::SubscribeToBus() {
 // ---------------------------------------------------------------- line listeners
 
 void ConversationStructure::AddLineListeners() {
-    _reader->OnDialogueChanged().AddListener([this](const DialogueData& line) { OnLineChanged(line); });
-    _readerDialogueChangedListener =
+    _reader->OnDialogueChanged().AddListener([this](const DialogueData& line) { OnLineChanged(line); }).AddTo(Disposables());
+    _readerDialogueChanged =
         _reader->OnDialogueChanged().AddListener([this](const DialogueData& line) { ReaderDialogueChanged(line); });
 }
 
@@ -404,7 +404,7 @@ void ConversationStructure::ForceButtonPressed() {
 void ConversationStructure::CantSpeakNow() {
     if (!_startedUp || _cantPlayNow) return;
     _cantPlayNow = true;
-    _reader->OnDialogueChanged().RemoveListener(_readerDialogueChangedListener);
+    _readerDialogueChanged.Dispose();
     _speaker->StopListening();
     const DialogueData* line = CurrentLine();
     if (!line || line->Type != DialogueType::Spoken) return;

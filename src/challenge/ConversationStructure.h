@@ -207,8 +207,11 @@ private:
     bool _awaitingReports = false;
     Engine::TaskHandle _reportsTask;
     std::int32_t _numSpeechRequestsSent = 0;
-    int _readerDialogueChangedListener = 0;
-    Engine::Rx::DisposeBag _audioSubscriptions;  // AudioFinishedPlaying and HeardRealtimeSpeech
+    // Its own handle: CantSpeakNow ends it while the challenge goes on.
+    Engine::Rx::Subscription _readerDialogueChanged;
+    // A second bag: the audio and speech reports stop when the challenge
+    // completes or fails, while the component lives on.
+    Engine::Rx::DisposeBag _audioSubscriptions;
 };
 
 }  // namespace Vell::ChallengeControllers

@@ -7,7 +7,6 @@
 // (whichever comes first; the listeners' fail routine runs each time).
 #include <cstdint>
 
-#include "challenge/Signal.h"
 #include "engine/core/Component.h"
 #include "engine/core/EditorEvent.h"
 #include "engine/core/Types.h"
@@ -42,7 +41,7 @@ public:
     Engine::EditorEvent<>& OnFinishedPlaying() { return _onLowMood; }
     Engine::EditorEvent<float>& OnValueChanged() { return _onValueChanged; }
     Engine::EditorEvent<float>& OnValueChangedNormalised() { return _onValueChangedNormalised; }
-    Signal<Engine::Color>& OnColorChanged() { return _onColorChanged; }
+    Engine::EditorEvent<Engine::Color>& OnColorChanged() { return _onColorChanged; }
 
     // The mood meter on _moodMeter, or null.
     IMoodMeter* Meter() const;
@@ -68,7 +67,7 @@ private:
     Engine::EditorEvent<> _onLowMood;
     Engine::EditorEvent<float> _onValueChanged;
     Engine::EditorEvent<float> _onValueChangedNormalised;
-    Signal<Engine::Color> _onColorChanged;
+    Engine::EditorEvent<Engine::Color> _onColorChanged;
 };
 
 }  // namespace Vell::ChallengeUtility

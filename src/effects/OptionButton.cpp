@@ -11,7 +11,7 @@ void OptionButton::Start() {
         Engine::Log::Error("OptionButton '" + Owner().Name() + "': no button to listen to");
         return;
     }
-    _buttonScript->OnClick().AddListener([this] { OnPressed(); });
+    _buttonScript->OnClick().AddListener([this] { OnPressed(); }).AddTo(Disposables());
 }
 
 void OptionButton::OnPressed() {

@@ -104,18 +104,19 @@ bool AppHost::SetUp(std::string& error) {
     // headless, else the sound device (or SDL's silent driver when none opens).
     _audio = std::make_unique<Engine::AudioSystem>(_world->Messages(), _options.headless);
     Engine::AudioSystem::SetCurrent(_audio.get());
-    _world->AddSystem(Engine::FramePhase::Input, [this] { _audio->Advance(_world->Clock().UnscaledDeltaTime()); });
+    _worldListeners.Add(
+        _world->AddSystem(Engine::FramePhase::Input, [this] { _audio->Advance(_world->Clock().UnscaledDeltaTime()); }));
 
     // Each loaded scene's challenge components get the run's services before
     // their first frame, and the game data's level id is the loaded scene's name.
-    _world->AddSceneLoadedListener([this](const std::string& name, int) {
+    _worldListeners.Add(_world->AddSceneLoadedListener([this](const std::string& name, int) {
         Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
         if (!container) return;
         if (auto* gameData = container->TryResolve<GameControllers::GameDataManager>()) gameData->SetCurrentLevelID(name);
         std::vector<Engine::GameObject*> roots;
         for (auto& root : _world->ActiveScene().Roots()) roots.push_back(root.get());
         for (Engine::GameObject* root : roots) ChallengeUtility::InjectChallengeComponents(*root, *container);
-    });
+    }));
 
     _ui = std::make_unique<Engine::UiRuntime>(*_world);
     _ui->SetMapping(_target->PointerMapping());

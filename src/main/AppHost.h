@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/rx/Subscription.h"
 #include "main/LogHistory.h"
 #include "main/ProgramOptions.h"
 
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<Engine::RenderTarget> _target;
     Engine::Window* _window = nullptr;  // _target, when it is a window
     std::unique_ptr<Engine::UiRuntime> _ui;
+    Engine::Rx::DisposeBag _worldListeners;  // the world's systems and scene-loaded listeners added here
 };
 
 }  // namespace Vell::Program

@@ -11,7 +11,7 @@ LogHistory::LogHistory() {
     });
 }
 
-LogHistory::~LogHistory() { Engine::Log::RemoveObserver(_observer); }
+LogHistory::~LogHistory() = default;
 
 bool LogHistory::Contains(const std::string& text) const {
     std::lock_guard lock(_mutex);

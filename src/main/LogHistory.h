@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/rx/Subscription.h"
+
 namespace Vell::Program {
 
 class LogHistory {
@@ -17,9 +19,9 @@ public:
     bool Contains(const std::string& text) const;
 
 private:
-    int _observer = 0;
     mutable std::mutex _mutex;
     std::vector<std::string> _lines;
+    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 }  // namespace Vell::Program

@@ -28,13 +28,9 @@ void SceneRequestFollower::Start() {
         .DistinctUntilChanged()
         .Subscribe([this](const std::string& name) { OnTargetScene(name); })
         .AddTo(Disposables());
-    _sceneLoadedListener = GetWorld().AddSceneLoadedListener([this](const std::string& name, int) {
+    Disposables().Add(GetWorld().AddSceneLoadedListener([this](const std::string& name, int) {
         if (name == _pending) Complete();
-    });
-}
-
-void SceneRequestFollower::OnDestroy() {
-    if (_sceneLoadedListener) GetWorld().RemoveSceneLoadedListener(_sceneLoadedListener);
+    }));
 }
 
 void SceneRequestFollower::OnTargetScene(const std::string& name) {

@@ -15,7 +15,6 @@ namespace Vell::GameControllers {
 class SceneRequestFollower : public Engine::Component {
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void OnTargetScene(const std::string& name);
@@ -23,7 +22,6 @@ private:
     void Complete();
 
     std::string _pending;
-    int _sceneLoadedListener = 0;
 };
 
 }  // namespace Vell::GameControllers

@@ -19,12 +19,11 @@ namespace Vell::Testing {
 class LogCapture {
 public:
     LogCapture() {
-        _id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
+        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.push_back({level, std::string(line)});
         });
     }
-    ~LogCapture() { Engine::Log::RemoveObserver(_id); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -67,7 +66,7 @@ private:
     };
     mutable std::mutex _mutex;
     std::vector<Line> _lines;
-    int _id = 0;
+    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 // Records every event the challenge publishes, as short texts in order:

@@ -28,14 +28,15 @@ RuntimeConversation Conversation(std::vector<DialogueData> lines) {
 class ReaderTest : public Testing::ChallengeWorld {
 protected:
     ReaderTest() : object(world.CreateObject("Challenge")), reader(object.AddComponent<ConversationReader>()) {
-        reader.OnDialogueChanged().AddListener([this](const DialogueData& line) { shown.push_back(line.English); });
-        reader.OnConversationFinished().AddListener([this] { ++finished; });
+        reader.OnDialogueChanged().AddListener([this](const DialogueData& line) { shown.push_back(line.English); }).AddTo(listeners);
+        reader.OnConversationFinished().AddListener([this] { ++finished; }).AddTo(listeners);
     }
 
     Engine::GameObject& object;
     ConversationReader& reader;
     std::vector<std::string> shown;
     int finished = 0;
+    Engine::Rx::DisposeBag listeners;
 };
 
 TEST_F(ReaderTest, LanguageModelHoldsOneNormalisedSentencePerSpokenLine) {
@@ -115,7 +116,7 @@ TEST_F(ReaderTest, InitialisingAgainKeepsTheQueue) {
 
 TEST_F(ReaderTest, AListenerMayAdvanceTheReaderWhileBeingCalled) {
     reader.InitialiseReader(Conversation({Line("skip me", DialogueType::Read), Line("stop here"), Line("last")}));
-    reader.OnDialogueChanged().AddListener([this](const DialogueData& line) {
+    auto skipRead = reader.OnDialogueChanged().AddListener([this](const DialogueData& line) {
         if (line.Type == DialogueType::Read) reader.NextDialogue();
     });
     reader.NextDialogue();

@@ -357,7 +357,7 @@ TEST_F(ConversationChallengeTest, TheRecognisersInterimTextGoesToTheBubble) {
 TEST_F(ConversationChallengeTest, TheLastNextPassesOnceAndRecordsTheCompletion) {
     Load();
     int completions = 0;
-    controller->OnChallengeComplete().AddListener([&] { ++completions; });
+    auto onComplete = controller->OnChallengeComplete().AddListener([&] { ++completions; });
     std::filesystem::remove(app.data.Path() / "userData.json");
 
     EndAudio();

@@ -17,10 +17,10 @@ protected:
           meter(meterObject.AddComponent<Testing::FakeMoodMeter>()),
           mood(world.CreateObject("Challenge").AddComponent<MoodController>()) {
         Bind(mood);
-        mood.OnLowMood().AddListener([this] { ++lowMood; });
-        mood.OnValueChanged().AddListener([this](float v) { values.push_back(v); });
-        mood.OnValueChangedNormalised().AddListener([this](float v) { normalised.push_back(v); });
-        mood.OnColorChanged().AddListener([this](Engine::Color c) { colors.push_back(c); });
+        mood.OnLowMood().AddListener([this] { ++lowMood; }).AddTo(listeners);
+        mood.OnValueChanged().AddListener([this](float v) { values.push_back(v); }).AddTo(listeners);
+        mood.OnValueChangedNormalised().AddListener([this](float v) { normalised.push_back(v); }).AddTo(listeners);
+        mood.OnColorChanged().AddListener([this](Engine::Color c) { colors.push_back(c); }).AddTo(listeners);
     }
     // The scene's values: needle steps -3..3, watch at -3, normalised over -3..3.
     void Bind(MoodController& controller);
@@ -31,6 +31,7 @@ protected:
     int lowMood = 0;
     std::vector<float> values, normalised;
     std::vector<Engine::Color> colors;
+    Engine::Rx::DisposeBag listeners;
 };
 
 void MoodTest::Bind(MoodController& controller) {

@@ -98,15 +98,16 @@ TEST(SpokenText, KeyWordIndexesAreTheRecognisersPositions) {
 class SpeakerTest : public Testing::ChallengeWorld {
 protected:
     SpeakerTest() : speaker(world.CreateObject("Challenge").AddComponent<DialogueSpeaker>()) {
-        speaker.OnCorrectWordSpokeIndex().AddListener([this](int k) { correct.push_back(k); });
-        speaker.OnIncorrectWordSpokeIndex().AddListener([this](int k) { wrong.push_back(k); });
-        speaker.OnAllWordsCorrect().AddListener([this] { ++allCorrect; });
+        speaker.OnCorrectWordSpokeIndex().AddListener([this](int k) { correct.push_back(k); }).AddTo(listeners);
+        speaker.OnIncorrectWordSpokeIndex().AddListener([this](int k) { wrong.push_back(k); }).AddTo(listeners);
+        speaker.OnAllWordsCorrect().AddListener([this] { ++allCorrect; }).AddTo(listeners);
     }
     void Report(int index, bool isCorrect) { bus.Publish(Events::ReceivedSpokenWordEvent(index, isCorrect)); }
 
     DialogueSpeaker& speaker;
     std::vector<int> correct, wrong;
     int allCorrect = 0;
+    Engine::Rx::DisposeBag listeners;
 };
 
 TEST_F(SpeakerTest, SpokenLinePreparesWordsAndListensByKey) {

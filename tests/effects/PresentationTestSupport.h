@@ -24,12 +24,11 @@ namespace Vell::Testing {
 class LogLines {
 public:
     LogLines() {
-        _id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
+        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.push_back({level, std::string(line)});
         });
     }
-    ~LogLines() { Engine::Log::RemoveObserver(_id); }
     LogLines(const LogLines&) = delete;
     LogLines& operator=(const LogLines&) = delete;
 
@@ -60,7 +59,7 @@ private:
     };
     mutable std::mutex _mutex;
     std::vector<Line> _lines;
-    int _id = 0;
+    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 // Events published on the bus, as short texts in order.

@@ -35,7 +35,7 @@ protected:
 TEST_F(ProgressBars, ACountdownFromFiveRaisesItsEventOnceAboutFiveSecondsLaterAndHides) {
     std::vector<double> raisedAt;
     std::vector<int> arguments;
-    countdown->OnSliderReachedZero().AddListener([&](int value) {
+    auto onZero = countdown->OnSliderReachedZero().AddListener([&](int value) {
         raisedAt.push_back(Now());
         arguments.push_back(value);
     });

@@ -32,8 +32,8 @@ protected:
                    {{{"name", "Rings"}},
                     {{"name", "Caption"}, {"components", {{{"type", "Text"}, {"text", "Hold to talk"}}}}}}}}}}});
         talk = &Get<PushToTalkAnimation>("TalkButton");
-        talk->TalkButtonPressed().AddListener([this] { ++pressed; });
-        talk->TalkButtonReleased().AddListener([this] { ++released; });
+        talk->TalkButtonPressed().AddListener([this] { ++pressed; }).AddTo(listeners);
+        talk->TalkButtonReleased().AddListener([this] { ++released; }).AddTo(listeners);
         Frames(1);  // started: the rings exist
     }
     static int Busy(const std::vector<PulseAnimation>& pulses) {
@@ -46,6 +46,7 @@ protected:
     PushToTalkAnimation* talk = nullptr;
     int pressed = 0;
     int released = 0;
+    Engine::Rx::DisposeBag listeners;
 };
 
 TEST_F(TalkButton, StartMakesTenIdleTransparentRingsOfEachKindAtTheCentre) {

@@ -63,12 +63,11 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 class LogRecorder {
 public:
     LogRecorder() {
-        _id = Engine::Log::AddObserver([this](Engine::LogLevel, std::string_view line) {
+        _observer = Engine::Log::AddObserver([this](Engine::LogLevel, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.emplace_back(line);
         });
     }
-    ~LogRecorder() { Engine::Log::RemoveObserver(_id); }
     std::vector<std::string> Lines() const {
         std::lock_guard lock(_mutex);
         return _lines;
@@ -88,7 +87,7 @@ public:
 private:
     mutable std::mutex _mutex;
     std::vector<std::string> _lines;
-    int _id = 0;
+    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 }  // namespace Vell::Testing

@@ -56,12 +56,11 @@ inline std::filesystem::path Fixture(const std::string& name) {
 class Captured {
 public:
     Captured() {
-        _id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
+        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.push_back({level, std::string(line)});
         });
     }
-    ~Captured() { Engine::Log::RemoveObserver(_id); }
     bool Has(const std::string& text) const { return Count(text) > 0; }
     bool Has(Engine::LogLevel level, const std::string& text) const {
         std::lock_guard lock(_mutex);
@@ -84,7 +83,7 @@ private:
     };
     mutable std::mutex _mutex;
     std::vector<Line> _lines;
-    int _id = 0;
+    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 // The source tree's built-in resources for every test of this program.

@@ -226,11 +226,11 @@ TEST_F(SpeechRecognizerTest, SilenceGivesNoCorrectWord) {
 
 TEST_F(SpeechRecognizerTest, AWordOutsideTheDictionaryCanStillBeHeard) {
     std::vector<std::string> warnings;
-    const int id = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
+    Engine::Rx::Subscription observer = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
         if (level == Engine::LogLevel::Warning) warnings.emplace_back(text);
     });
     Listen("Please call Zarvinsky today", Say("Please call Zarvinsky today"));
-    Engine::Log::RemoveObserver(id);
+    observer.Dispose();
     const auto outcome = reports->Outcome();
     ASSERT_EQ(outcome.size(), 4u);
     EXPECT_TRUE(outcome.at(2));
@@ -396,7 +396,7 @@ TEST(SpeechRecognizerThreads, WhatOtherThreadsDecodeChangesNothing) {
 
 TEST(SpeechRecognizerFailures, AMissingModelLeavesTypedJudgementWorking) {
     std::vector<std::string> errors;
-    const int id = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
+    Engine::Rx::Subscription observer = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
         if (level == Engine::LogLevel::Error) errors.emplace_back(text);
     });
     RecognizerSettings settings;
@@ -405,7 +405,7 @@ TEST(SpeechRecognizerFailures, AMissingModelLeavesTypedJudgementWorking) {
     input.Enqueue(std::vector<int16_t>(16000, 100));
     Reports reports;
     SpeechRecognizer recognizer(settings, &input, reports);
-    Engine::Log::RemoveObserver(id);
+    observer.Dispose();
     EXPECT_FALSE(recognizer.CanHear());
     EXPECT_FALSE(errors.empty());
     recognizer.StartListening(std::string(" fine thanks"));

@@ -133,8 +133,8 @@ TEST_F(ChallengeTemplates, TheTalkButtonRaisesItsEventsAndSendsRingsBehindTheFac
     Frames(1);
     auto& talk = Get<UI::PushToTalkAnimation>("TalkButton");
     int pressed = 0, released = 0;
-    talk.TalkButtonPressed().AddListener([&] { ++pressed; });
-    talk.TalkButtonReleased().AddListener([&] { ++released; });
+    auto onPressed = talk.TalkButtonPressed().AddListener([&] { ++pressed; });
+    auto onReleased = talk.TalkButtonReleased().AddListener([&] { ++released; });
     Engine::UIInput input(world);
     EXPECT_EQ(input.PressObject(Object("TalkButton")), "");
     EXPECT_EQ(pressed, 1);

@@ -16,12 +16,11 @@ namespace Vell::Testing {
 class LogCapture {
 public:
     LogCapture() {
-        _id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
+        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.push_back({level, std::string(line)});
         });
     }
-    ~LogCapture() { Engine::Log::RemoveObserver(_id); }
 
     struct Line {
         Engine::LogLevel level;
@@ -52,7 +51,7 @@ public:
 private:
     mutable std::mutex _mutex;
     std::vector<Line> _lines;
-    int _id = 0;
+    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 class TempFolder {

@@ -3,18 +3,28 @@
 // type, method, optional fixed argument) and listeners added by code. Invoke
 // calls the scene-bound listeners first, then the code listeners, each in the
 // order added. A scene-bound call without a fixed argument passes the event's
-// own argument, when it has one.
+// own argument, when it has one and it has a JSON form.
+//
+// Code listeners (AddListener returns the scoped handle):
+// - Invoke calls the listeners registered when it began, in order; one
+//   disconnected before it is reached is not called; one added during the
+//   invocation is first called by the next.
+// - The event may be destroyed from inside one of its listeners (scene-bound
+//   or code): the invocation then calls nobody else and touches nothing.
+// - Handles may outlive the event.
 //
 // Scene form: "onClick": [{"target": "Canvas/Menu", "component": "MenuView",
 //                          "method": "OnPlay", "argument": 2}]
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Object.h"
+#include "engine/rx/ListenerList.h"
 
 namespace Vell::Engine {
 
@@ -32,28 +42,28 @@ void ReportFailedCall(const PersistentCall& call, const std::string& what);
 template <class... Args>
 class EditorEvent {
 public:
-    int AddListener(std::function<void(Args...)> listener) {
-        int id = _nextId++;
-        _listeners.emplace_back(id, std::move(listener));
-        return id;
-    }
-    void RemoveListener(int id) {
-        std::erase_if(_listeners, [id](auto& entry) { return entry.first == id; });
-    }
-    void RemoveAllListeners() { _listeners.clear(); }
+    using Listener = std::function<void(Args...)>;
+
+    Rx::Subscription AddListener(Listener listener) { return _listeners.Add(std::move(listener)); }
+    // Disconnects the code listeners; the scene-bound calls stay.
+    void RemoveAllListeners() { _listeners.Clear(); }
+    std::size_t ListenerCount() const { return _listeners.Count(); }
     size_t PersistentCount() const { return _persistent.size(); }
     const std::vector<PersistentCall>& PersistentCalls() const { return _persistent; }
     void AddPersistentCall(PersistentCall call) { _persistent.push_back(std::move(call)); }
 
     void Invoke(Args... args) {
-        auto persistent = _persistent;
-        for (auto& call : persistent) {
+        // Both lists as they are now, held locally: a listener may destroy this event.
+        const auto persistent = _persistent;
+        const auto listeners = _listeners.TakeSnapshot();
+        for (const auto& call : persistent) {
+            if (!listeners.SourceAlive()) return;
             Component* target = call.target.Get();
             if (!target || !call.method) continue;
             try {
                 if (!call.argument.is_null()) {
                     call.method->invoke(*target, call.argument);
-                } else if constexpr (sizeof...(Args) == 1) {
+                } else if constexpr (sizeof...(Args) == 1 && (std::is_constructible_v<Json, Args> && ...)) {
                     call.method->invoke(*target, call.method->takesArgument ? Json(args...) : Json());
                 } else {
                     call.method->invoke(*target, Json());
@@ -62,14 +72,12 @@ public:
                 ReportFailedCall(call, error.what());
             }
         }
-        auto listeners = _listeners;
-        for (auto& [id, listener] : listeners) listener(args...);
+        listeners.Invoke(args...);
     }
 
 private:
     std::vector<PersistentCall> _persistent;
-    std::vector<std::pair<int, std::function<void(Args...)>>> _listeners;
-    int _nextId = 1;
+    Rx::ListenerList<Args...> _listeners;
 };
 
 // Reads the calls and binds them once the document is built; an unknown

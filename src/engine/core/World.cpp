@@ -265,10 +265,7 @@ void World::AttachBuiltScene(std::unique_ptr<Scene> scene) {
     }
     std::string sceneName = _activeScene->Name();
     int index = SceneIndex(sceneName);
-    auto listeners = _sceneLoadedListeners;
-    for (auto& [id, listener] : listeners) {
-        if (_sceneLoadedListeners.count(id)) listener(sceneName, index);
-    }
+    _sceneLoadedListeners.Invoke(sceneName, index);
 }
 
 bool World::ApplySceneLoad(const std::string& name, std::string* error) {
@@ -287,13 +284,9 @@ bool World::ApplySceneLoad(const std::string& name, std::string* error) {
 
 bool World::LoadSceneNow(const std::string& name, std::string* error) { return ApplySceneLoad(name, error); }
 
-int World::AddSceneLoadedListener(SceneLoadedListener listener) {
-    int id = _nextListenerId++;
-    _sceneLoadedListeners.emplace(id, std::move(listener));
-    return id;
+Rx::Subscription World::AddSceneLoadedListener(SceneLoadedListener listener) {
+    return _sceneLoadedListeners.Add(std::move(listener));
 }
-
-void World::RemoveSceneLoadedListener(int id) { _sceneLoadedListeners.erase(id); }
 
 GameObject* World::Instantiate(std::string_view templatePath, GameObject* parent) {
     SceneLoader loader(*this);
@@ -303,22 +296,11 @@ GameObject* World::Instantiate(std::string_view templatePath, GameObject* parent
     return object;
 }
 
-int World::AddSystem(FramePhase phase, std::function<void()> system) {
-    int id = _nextListenerId++;
-    _systems.push_back(System{id, phase, std::move(system)});
-    return id;
+Rx::Subscription World::AddSystem(FramePhase phase, std::function<void()> system) {
+    return _systems[static_cast<std::size_t>(phase)].Add(std::move(system));
 }
 
-void World::RemoveSystem(int id) {
-    std::erase_if(_systems, [id](const System& s) { return s.id == id; });
-}
-
-void World::RunSystems(FramePhase phase) {
-    auto systems = _systems;
-    for (auto& system : systems) {
-        if (system.phase == phase) system.run();
-    }
-}
+void World::RunSystems(FramePhase phase) { _systems[static_cast<std::size_t>(phase)].Invoke(); }
 
 void World::DeliverMessage(const NamedMessage& message) {
     GameObject* target = Find(message.target);

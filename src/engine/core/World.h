@@ -10,6 +10,7 @@
 //   5. frame tasks resume (start order)
 //   6. EndOfFrame tasks resume; deferred destruction; a requested scene load
 //   7. Render systems run
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "engine/core/MessageQueue.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TaskScheduler.h"
+#include "engine/rx/ListenerList.h"
 
 namespace Vell::Engine {
 
@@ -82,9 +84,10 @@ public:
     // Makes an empty active scene with this name (for code-built scenes and tests).
     Scene& NewScene(std::string name);
 
+    // Called after each scene load, once the new scene's objects are active;
+    // disconnects when the handle ends (it may outlive the world).
     using SceneLoadedListener = std::function<void(const std::string& name, int index)>;
-    int AddSceneLoadedListener(SceneLoadedListener listener);
-    void RemoveSceneLoadedListener(int id);
+    Rx::Subscription AddSceneLoadedListener(SceneLoadedListener listener);
 
     // --- templates ---
     // Builds a copy of the template at a resource path ("Prefabs/Cell") under
@@ -94,8 +97,9 @@ public:
     // --- frame loop ---
     void Step(double unscaledDelta);
     bool InFrame() const { return _inFrame; }
-    int AddSystem(FramePhase phase, std::function<void()> system);
-    void RemoveSystem(int id);
+    // Runs system at its phase of every frame, after those added before it,
+    // until the handle ends (it may outlive the world).
+    Rx::Subscription AddSystem(FramePhase phase, std::function<void()> system);
 
     // Used by GameObject and the scene loader.
     void ActivateTree(GameObject& object);
@@ -124,14 +128,8 @@ private:
     std::string _pendingScene;
     bool _sceneRequested = false;
     bool _inFrame = false;
-    int _nextListenerId = 1;
-    std::map<int, SceneLoadedListener> _sceneLoadedListeners;
-    struct System {
-        int id;
-        FramePhase phase;
-        std::function<void()> run;
-    };
-    std::vector<System> _systems;
+    Rx::ListenerList<const std::string&, int> _sceneLoadedListeners;
+    std::array<Rx::ListenerList<>, 3> _systems;  // by FramePhase
 };
 
 }  // namespace Vell::Engine

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace Vell::Engine {
@@ -15,10 +16,14 @@ struct LogSink {
     std::map<int, Log::Observer> observers;
 };
 
-LogSink& Sink() {
-    static LogSink sink;
+// Shared, so that an observer's handle can tell whether the sink still exists
+// (a handle held by a static may end after it).
+const std::shared_ptr<LogSink>& SharedSink() {
+    static const auto sink = std::make_shared<LogSink>();
     return sink;
 }
+
+LogSink& Sink() { return *SharedSink(); }
 
 }  // namespace
 
@@ -69,18 +74,17 @@ void Log::SetStderrEnabled(bool enabled) {
     sink.stderrEnabled = enabled;
 }
 
-int Log::AddObserver(Observer observer) {
+Rx::Subscription Log::AddObserver(Observer observer) {
     LogSink& sink = Sink();
     std::lock_guard lock(sink.mutex);
-    int id = sink.nextObserverId++;
+    const int id = sink.nextObserverId++;
     sink.observers.emplace(id, std::move(observer));
-    return id;
-}
-
-void Log::RemoveObserver(int id) {
-    LogSink& sink = Sink();
-    std::lock_guard lock(sink.mutex);
-    sink.observers.erase(id);
+    return Rx::Subscription([weak = std::weak_ptr<LogSink>(SharedSink()), id] {
+        if (auto sink = weak.lock()) {
+            std::lock_guard lock(sink->mutex);
+            sink->observers.erase(id);
+        }
+    });
 }
 
 }  // namespace Vell::Engine

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/rx/Subscription.h"
+
 namespace Vell::Engine {
 
 enum class LogLevel { Info, Warning, Error };
@@ -23,10 +25,10 @@ public:
     static void SetStderrEnabled(bool enabled);
 
     using Observer = std::function<void(LogLevel, std::string_view)>;
-    // Returns an id for RemoveObserver. Observers run on the logging thread,
-    // under the log lock: they must not log.
-    static int AddObserver(Observer observer);
-    static void RemoveObserver(int id);
+    // Observers run on the logging thread, under the log lock: they must not
+    // log, nor end their own handle. Once the handle has been disposed (from
+    // any thread) the observer is not running and is never called again.
+    static Rx::Subscription AddObserver(Observer observer);
 };
 
 const char* ToString(LogLevel level);

@@ -14,7 +14,7 @@ namespace Vell::Engine::Rx {
 
 class DisposeBag;
 
-class Subscription {
+class [[nodiscard]] Subscription {
 public:
     Subscription() = default;
     explicit Subscription(std::function<void()> dispose) : _dispose(std::move(dispose)) {}

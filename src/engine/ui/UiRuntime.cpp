@@ -18,10 +18,7 @@ UiRuntime::UiRuntime(World& world) : _world(world), _input(world) {
     });
 }
 
-UiRuntime::~UiRuntime() {
-    _world.RemoveSystem(_inputSystem);
-    _world.RemoveSystem(_renderSystem);
-}
+UiRuntime::~UiRuntime() = default;
 
 const DrawList& UiRuntime::BuildNow() {
     Canvas::BuildFrame(_world, _frame);

@@ -18,6 +18,7 @@
 #include "engine/render/CanvasMapping.h"
 #include "engine/render/DrawList.h"
 #include "engine/core/InputEvent.h"
+#include "engine/rx/Subscription.h"
 #include "engine/ui/UIInput.h"
 
 namespace Vell::Engine {
@@ -45,8 +46,8 @@ private:
     std::vector<InputEvent> _pending;
     DrawList _frame;
     std::function<void(const DrawList&)> _present;
-    int _inputSystem = 0;
-    int _renderSystem = 0;
+    Rx::Subscription _inputSystem;
+    Rx::Subscription _renderSystem;
 };
 
 }  // namespace Vell::Engine

@@ -43,7 +43,6 @@ AudioController::AudioController(AudioEngineKind kind, AudioServices services) :
 
 AudioController::~AudioController() {
     if (gInstance == this) gInstance = nullptr;
-    if (_audioSystem) _audioSystem->RemoveShutdownListener(_shutdownListener);
 }
 
 AudioController* AudioController::Instance() { return gInstance; }
@@ -67,7 +66,7 @@ void AudioController::Start() {
             if (_bus && audio) {
                 _audioEngine = &Owner().AddComponent<AudioEngineNative>(*_bus, *audio);
                 _audioSystem = audio;
-                _shutdownListener = audio->AddShutdownListener([this] { OnAudioSystemShutdown(); });
+                audio->AddShutdownListener([this] { OnAudioSystemShutdown(); }).AddTo(Disposables());
             }
             break;
         case AudioEngineKind::DesktopTest:

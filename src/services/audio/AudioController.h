@@ -102,7 +102,6 @@ private:
     IAudioEngine* _audioEngine = nullptr;
     std::unique_ptr<IAudioEngine> _ownedEngine;  // engines that are not components
     Engine::AudioSystem* _audioSystem = nullptr;  // while it lives and the native engine uses it
-    int _shutdownListener = 0;
 };
 
 }  // namespace Vell::Controllers

@@ -69,9 +69,19 @@ public:
     void UnSubscribe(Object* object, void (Owner::*method)(const T&)) { UnSubscribe(EventDelegate<T>(object, method)); }
 
     // Subscribes and returns a handle that unsubscribes the same handler when
-    // disposed (safe after the bus is gone), for owners that keep a DisposeBag.
+    // disposed (safe after the bus is gone): what components use, keeping the
+    // handle in their Disposables(). Subscribing an already subscribed handler
+    // still returns a handle that removes it.
     template <class T>
     Engine::Rx::Subscription SubscribeScoped(const EventDelegate<T>& handler);
+    template <class Object, class Owner, class T>
+    Engine::Rx::Subscription SubscribeScoped(Object* object, void (Owner::*method)(T&)) {
+        return SubscribeScoped(EventDelegate<T>(object, method));
+    }
+    template <class Object, class Owner, class T>
+    Engine::Rx::Subscription SubscribeScoped(Object* object, void (Owner::*method)(const T&)) {
+        return SubscribeScoped(EventDelegate<T>(object, method));
+    }
 
     void Publish(GameEvent& e);
     // For events built in place: Publish(PlayAudioEvent("x")).

@@ -68,23 +68,14 @@ void SpeechController::Awake() {
         Log::Error("SpeechController: no event bus");
         return;
     }
-    _bus->Subscribe(this, &SpeechController::OnInitialiseSpeechEngine);
-    _bus->Subscribe(this, &SpeechController::OnShutdownSpeechEngine);
-    _bus->Subscribe(this, &SpeechController::OnCreateLanguageModel);
-    _bus->Subscribe(this, &SpeechController::OnStartListening);
-    _bus->Subscribe(this, &SpeechController::OnStopListening);
-    _subscribed = true;
+    _bus->SubscribeScoped(this, &SpeechController::OnInitialiseSpeechEngine).AddTo(Disposables());
+    _bus->SubscribeScoped(this, &SpeechController::OnShutdownSpeechEngine).AddTo(Disposables());
+    _bus->SubscribeScoped(this, &SpeechController::OnCreateLanguageModel).AddTo(Disposables());
+    _bus->SubscribeScoped(this, &SpeechController::OnStartListening).AddTo(Disposables());
+    _bus->SubscribeScoped(this, &SpeechController::OnStopListening).AddTo(Disposables());
 }
 
 void SpeechController::OnDestroy() {
-    if (_subscribed && _bus) {
-        _bus->UnSubscribe(this, &SpeechController::OnInitialiseSpeechEngine);
-        _bus->UnSubscribe(this, &SpeechController::OnShutdownSpeechEngine);
-        _bus->UnSubscribe(this, &SpeechController::OnCreateLanguageModel);
-        _bus->UnSubscribe(this, &SpeechController::OnStartListening);
-        _bus->UnSubscribe(this, &SpeechController::OnStopListening);
-    }
-    _subscribed = false;
     if (gInstance == this) gInstance = nullptr;
 }
 

@@ -123,7 +123,6 @@ private:
     std::unique_ptr<ISpeechEngine> _speechEngine;
     long _stopsRequested = 0;  // StopListening calls made to _speechEngine
     Engine::ResourcePath _debugSpeechTester;
-    bool _subscribed = false;
 };
 
 }  // namespace Vell::Controllers

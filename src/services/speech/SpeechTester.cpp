@@ -16,8 +16,8 @@ void SpeechTester::Awake() {
     while (root->Parent()) root = root->Parent();
     GetWorld().DontDestroyOnLoad(*root);
     if (_bus) {
-        _bus->Subscribe(this, &SpeechTester::OnShowSpeechTestInput);
-        _bus->Subscribe(this, &SpeechTester::OnHideSpeechTestInput);
+        _bus->SubscribeScoped(this, &SpeechTester::OnShowSpeechTestInput).AddTo(Disposables());
+        _bus->SubscribeScoped(this, &SpeechTester::OnHideSpeechTestInput).AddTo(Disposables());
     } else {
         Engine::Log::Error("SpeechTester: no event bus");
     }
@@ -34,17 +34,13 @@ void SpeechTester::SetInputField(Engine::InputField* field) {
 
 void SpeechTester::ListenToField() {
     if (_listenedField.Get() == _inputField) return;
-    if (auto* old = _listenedField.Get()) old->OnSubmit().RemoveListener(_submitListener);
+    _submitListener.Dispose();
     _listenedField = _inputField;
     if (_inputField) _submitListener = _inputField->OnSubmit().AddListener([this](const std::string&) { Submit(); });
 }
 
 void SpeechTester::OnDestroy() {
-    if (_bus) {
-        _bus->UnSubscribe(this, &SpeechTester::OnShowSpeechTestInput);
-        _bus->UnSubscribe(this, &SpeechTester::OnHideSpeechTestInput);
-    }
-    if (auto* field = _listenedField.Get()) field->OnSubmit().RemoveListener(_submitListener);
+    _submitListener.Dispose();
     _listenedField = nullptr;
 }
 

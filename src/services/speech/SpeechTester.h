@@ -46,7 +46,8 @@ private:
     Engine::InputField* _inputField = nullptr;
     Events::EventController* _bus = nullptr;
     Engine::Weak<Engine::InputField> _listenedField;
-    int _submitListener = 0;
+    // Its own handle: it moves to a new input field whenever the field changes.
+    Engine::Rx::Subscription _submitListener;
 };
 
 }  // namespace Vell::Controllers

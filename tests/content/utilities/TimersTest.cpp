@@ -120,7 +120,7 @@ TEST_F(TimerFixture, TimedEventTicksAsConfigured) {
         timed._repeat = c.repeat;
         timed._tickOnStart = c.tickOnStart;
         int ticks = 0;
-        timed.OnTick().AddListener([&ticks] { ++ticks; });
+        auto onTick = timed.OnTick().AddListener([&ticks] { ++ticks; });
         caseWorld.Step(kFrame);  // Start
         int frames = 0;
         while (ticks == 0 && frames < 400) {

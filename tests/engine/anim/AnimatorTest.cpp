@@ -43,7 +43,7 @@ protected:
         needle = &world.CreateObject("Needle", meter).AddComponent<Image>();
         animator = &meter->AddComponent<Animator>();
         animator->SetController(AnimatorController::Load("Animations/Fade"));
-        animator->OnClipEnd().AddListener([this](const std::string& state) { ended.push_back(state); });
+        animator->OnClipEnd().AddListener([this](const std::string& state) { ended.push_back(state); }).AddTo(listeners);
     }
 
     void Frames(int count) {
@@ -57,6 +57,7 @@ protected:
     Image* needle = nullptr;
     Animator* animator = nullptr;
     std::vector<std::string> ended;
+    Rx::DisposeBag listeners;
 };
 
 TEST_F(Animating, ATriggerPlaysTheClipAndTheEndHookFiresAtItsEnd) {

@@ -121,7 +121,7 @@ TEST(Lifecycle, SurvivorsOutliveSceneChangesAndLoadsAreAnnounced) {
     world.DontDestroyOnLoad(*keeper);
     Make(world, trace, "Local");
     std::vector<std::pair<std::string, int>> loads;
-    world.AddSceneLoadedListener([&](const std::string& name, int index) { loads.emplace_back(name, index); });
+    auto onLoaded = world.AddSceneLoadedListener([&](const std::string& name, int index) { loads.emplace_back(name, index); });
     trace.clear();
     world.NewScene("Review");
     EXPECT_EQ(trace, (std::vector<std::string>{"Local:disable", "Local:destroy"}));

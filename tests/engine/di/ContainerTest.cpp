@@ -246,7 +246,7 @@ TEST_F(ContainerTest, FailingLateDisposeIsLoggedAndTheOthersStillRun) {
         void LateDispose() override { throw std::runtime_error("boom"); }
     };
     std::vector<std::string> errors;
-    int observer = Log::AddObserver([&](LogLevel level, std::string_view text) {
+    Rx::Subscription observer = Log::AddObserver([&](LogLevel level, std::string_view text) {
         if (level == LogLevel::Error) errors.emplace_back(text);
     });
     container.Bind<Reducers>();
@@ -255,7 +255,7 @@ TEST_F(ContainerTest, FailingLateDisposeIsLoggedAndTheOthersStillRun) {
     container.Resolve<Root>();
     container.Resolve<Throws>();
     container.Dispose();
-    Log::RemoveObserver(observer);
+    observer.Dispose();
     EXPECT_EQ(calls, Calls{"Root.LateDispose"});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("boom"), std::string::npos);

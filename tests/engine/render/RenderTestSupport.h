@@ -27,12 +27,11 @@ private:
 class LogCapture {
 public:
     LogCapture() {
-        _id = Log::AddObserver([this](LogLevel level, std::string_view line) {
+        _observer = Log::AddObserver([this](LogLevel level, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.push_back({level, std::string(line)});
         });
     }
-    ~LogCapture() { Log::RemoveObserver(_id); }
     int Count(LogLevel level, const std::string& containing) {
         std::lock_guard lock(_mutex);
         int n = 0;
@@ -43,9 +42,9 @@ public:
     int Count(LogLevel level) { return Count(level, ""); }
 
 private:
-    int _id = 0;
     std::mutex _mutex;
     std::vector<std::pair<LogLevel, std::string>> _lines;
+    Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 }  // namespace Vell::Engine::Testing

@@ -21,7 +21,7 @@ protected:
         });
     }
     void TearDown() override {
-        Log::RemoveObserver(_observer);
+        _observer.Dispose();
         TempFolderTest::TearDown();
     }
     std::filesystem::path File() const { return Folder() / Preferences::DefaultFileName; }
@@ -29,7 +29,7 @@ protected:
     std::vector<std::string> errors;
 
 private:
-    int _observer = 0;
+    Rx::Subscription _observer;
 };
 
 TEST_F(PreferencesTest, ValuesSurviveSaveAndReload) {

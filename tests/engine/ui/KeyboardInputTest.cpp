@@ -20,9 +20,9 @@ protected:
         label = &text.AddComponent<TextLine>();
         field = &object.AddComponent<InputField>();
         field->SetPlaceholder(&placeholder);
-        field->OnValueChanged().AddListener([this](const std::string& t) { changes.push_back(t); });
-        field->OnSubmit().AddListener([this](const std::string& t) { submits.push_back(t); });
-        field->OnEndEdit().AddListener([this](const std::string& t) { endEdits.push_back(t); });
+        field->OnValueChanged().AddListener([this](const std::string& t) { changes.push_back(t); }).AddTo(listeners);
+        field->OnSubmit().AddListener([this](const std::string& t) { submits.push_back(t); }).AddTo(listeners);
+        field->OnEndEdit().AddListener([this](const std::string& t) { endEdits.push_back(t); }).AddTo(listeners);
     }
     void Focus() {
         input.PointerDown({10, 10});

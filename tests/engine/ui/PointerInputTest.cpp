@@ -159,7 +159,7 @@ TEST_F(PointerInput, ATogglesValueChangedIsRaisedOncePerChange) {
     Image& check = mark.AddComponent<Image>();
     toggle.SetGraphic(&check);
     std::vector<bool> changes;
-    toggle.OnValueChanged().AddListener([&](bool on) { changes.push_back(on); });
+    auto onChanged = toggle.OnValueChanged().AddListener([&](bool on) { changes.push_back(on); });
     int streamed = 0;
     auto subscription = toggle.OnValueChangedAsObservable().Subscribe([&](const bool&) { ++streamed; });
 
@@ -211,7 +211,7 @@ TEST_F(PointerInput, ASliderFollowsThePressAndTheDrag) {
     slider.SetMaxValue(10);
     std::vector<float> values;
     int begins = 0, ends = 0;
-    slider.OnValueChanged().AddListener([&](float v) { values.push_back(v); });
+    auto onChanged = slider.OnValueChanged().AddListener([&](float v) { values.push_back(v); });
     Counter(slider.OnDragBegin(), begins);
     Counter(slider.OnDragEnd(), ends);
 

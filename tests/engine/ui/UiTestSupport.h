@@ -78,13 +78,13 @@ protected:
         return button;
     }
 
-    static int Counter(EditorEvent<>& event, int& count) {
-        return event.AddListener([&count] { ++count; });
-    }
+    // Counts the event's invocations into count until the fixture ends.
+    void Counter(EditorEvent<>& event, int& count) { event.AddListener([&count] { ++count; }).AddTo(listeners); }
 
     World world;
     UIInput input{world};
     Canvas* canvas = nullptr;
+    Rx::DisposeBag listeners;
 
 private:
     GameObject* _canvasObject = nullptr;

@@ -35,12 +35,13 @@ protected:
     Engine::AudioSystem audio{world.Messages(), true};
     AudioController* controller = nullptr;
     std::vector<double> finishedAt;  // game time of each AudioFinishedPlayingEvent
+    Engine::Rx::Subscription advance;  // after audio: ends before it
 
     void SetUp() override {
         Engine::Resources::SetRoot(Engine::Testing::AudioTestRoot());
         Engine::DataFolder::SetPath(dataFolder.Path());
         ASSERT_TRUE(bus.Register());
-        world.AddSystem(Engine::FramePhase::Input, [this] { audio.Advance(world.Clock().UnscaledDeltaTime()); });
+        advance = world.AddSystem(Engine::FramePhase::Input, [this] { audio.Advance(world.Clock().UnscaledDeltaTime()); });
         bus.Subscribe(Events::EventDelegate<Events::AudioFinishedPlayingEvent>(
             this, "OnFinished", [this](Events::AudioFinishedPlayingEvent&) { finishedAt.push_back(Now()); }));
         MakeController(AudioEngineKind::Native);

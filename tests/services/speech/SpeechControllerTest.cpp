@@ -42,7 +42,6 @@ protected:
         }));
         logId = Engine::Log::AddObserver([this](Engine::LogLevel, std::string_view text) { log.emplace_back(text); });
     }
-    ~SpeechControllerTest() override { Engine::Log::RemoveObserver(logId); }
 
     SpeechController& Make(bool engineCanBeMade = true) {
         SpeechServices services;
@@ -66,7 +65,7 @@ protected:
     std::vector<std::pair<int, bool>> words;
     std::vector<std::string> log;
     int enginesMade = 0;
-    int logId = 0;
+    Engine::Rx::Subscription logId;
 };
 
 TEST_F(SpeechControllerTest, RequestsWithoutAnEngineAreIgnored) {

@@ -61,8 +61,7 @@ protected:
             });
     }
     ~SpeechEngineNativeTest() override {
-        engine.reset();
-        Engine::Log::RemoveObserver(logId);
+        engine.reset();  // while the log lines it may write to still exist
     }
 
     std::vector<std::string> Calls() {
@@ -81,7 +80,7 @@ protected:
     std::unique_ptr<SpeechEngineNative> engine;
     std::mutex logMutex;
     std::vector<std::string> lines;
-    int logId = 0;
+    Engine::Rx::Subscription logId;
 };
 
 TEST_F(SpeechEngineNativeTest, PlugInCallsRunInOrderOnOneWorkerThread) {

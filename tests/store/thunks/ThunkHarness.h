@@ -16,12 +16,11 @@ namespace Vell::Testing {
 class Lines {
 public:
     Lines() {
-        _id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
+        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.push_back({level, std::string(line)});
         });
     }
-    ~Lines() { Engine::Log::RemoveObserver(_id); }
     bool Has(const std::string& text) const {
         return Count(text) > 0;
     }
@@ -46,7 +45,7 @@ private:
     };
     mutable std::mutex _mutex;
     std::vector<Line> _lines;
-    int _id = 0;
+    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 class ThunkHarness {

@@ -15,20 +15,14 @@ AudioSystem::AudioSystem(MessageQueue& mainThread, bool headless)
     _output->Start();
 }
 
-int AudioSystem::AddShutdownListener(std::function<void()> listener) {
-    const int id = _nextListenerId++;
-    _shutdownListeners.emplace(id, std::move(listener));
-    return id;
+Rx::Subscription AudioSystem::AddShutdownListener(std::function<void()> listener) {
+    return _shutdownListeners.Add(std::move(listener));
 }
-
-void AudioSystem::RemoveShutdownListener(int id) { _shutdownListeners.erase(id); }
 
 AudioSystem::~AudioSystem() {
     if (gCurrent == this) gCurrent = nullptr;
     _output->Stop();  // no mixing (and no posting) from here on
-    auto listeners = std::move(_shutdownListeners);
-    _shutdownListeners.clear();
-    for (auto& [id, listener] : listeners) listener();
+    _shutdownListeners.Invoke();
     _players.reset();
     _output.reset();
 }

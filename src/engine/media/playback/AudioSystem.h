@@ -19,6 +19,7 @@
 #include "engine/media/playback/AudioOutput.h"
 #include "engine/media/playback/Mixer.h"
 #include "engine/media/playback/MusicPlayers.h"
+#include "engine/rx/ListenerList.h"
 
 namespace Vell::Engine {
 
@@ -38,8 +39,7 @@ public:
 
     void Advance(double seconds) { _output->Advance(seconds); }
 
-    int AddShutdownListener(std::function<void()> listener);
-    void RemoveShutdownListener(int id);
+    Rx::Subscription AddShutdownListener(std::function<void()> listener);
 
     Mixer& GetMixer() { return _mixer; }
     AudioOutput& Output() { return *_output; }
@@ -51,8 +51,7 @@ private:
     Mixer _mixer;
     std::unique_ptr<AudioOutput> _output;
     std::unique_ptr<MusicPlayers> _players;
-    std::map<int, std::function<void()>> _shutdownListeners;
-    int _nextListenerId = 1;
+    Rx::ListenerList<> _shutdownListeners;
 };
 
 }  // namespace Vell::Engine

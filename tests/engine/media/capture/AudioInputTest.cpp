@@ -21,13 +21,9 @@ std::vector<int16_t> ReadAll(IAudioInput& input) {
 
 struct LogCapture {
     std::vector<std::string> errors;
-    int id;
-    LogCapture() {
-        id = Log::AddObserver([this](LogLevel level, std::string_view text) {
-            if (level == LogLevel::Error) errors.emplace_back(text);
-        });
-    }
-    ~LogCapture() { Log::RemoveObserver(id); }
+    Rx::Subscription observer = Log::AddObserver([this](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
 };
 
 TEST(QueuedAudioInput, ClipsBelongToThePeriodTheyArriveIn) {

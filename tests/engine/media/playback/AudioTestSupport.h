@@ -21,12 +21,11 @@ namespace Vell::Engine::Testing {
 class LogCapture {
 public:
     LogCapture() {
-        _id = Log::AddObserver([this](LogLevel, std::string_view line) {
+        _observer = Log::AddObserver([this](LogLevel, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.emplace_back(line);
         });
     }
-    ~LogCapture() { Log::RemoveObserver(_id); }
     bool Contains(std::string_view text) const {
         std::lock_guard lock(_mutex);
         for (const auto& line : _lines) {
@@ -42,7 +41,7 @@ public:
 private:
     mutable std::mutex _mutex;
     std::vector<std::string> _lines;
-    int _id = 0;
+    Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 // Resources root made by the build: Audio/Dialogue/TestLineNN.m4a and Audio/SFX.

@@ -21,12 +21,11 @@ namespace {
 class LogLines {
 public:
     LogLines() {
-        _id = Log::AddObserver([this](LogLevel, std::string_view line) {
+        _observer = Log::AddObserver([this](LogLevel, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.emplace_back(line);
         });
     }
-    ~LogLines() { Log::RemoveObserver(_id); }
     bool Has(const std::string& text) const {
         std::lock_guard lock(_mutex);
         for (const auto& line : _lines)
@@ -37,7 +36,7 @@ public:
 private:
     mutable std::mutex _mutex;
     std::vector<std::string> _lines;
-    int _id = 0;
+    Rx::Subscription _observer;  // last: ends before the lines it writes to
 };
 
 std::string ReadBytes(const std::filesystem::path& path) {
