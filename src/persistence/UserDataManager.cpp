@@ -31,13 +31,12 @@ UserDataManager::~UserDataManager() {
 
 // The one place that ties saving to the world's scene changes.
 void UserDataManager::HookSceneChanges() {
-    if (!_world || _sceneListener != 0) return;
+    if (!_world || !_sceneListener.IsDisposed()) return;
     _sceneListener = _world->AddSceneLoadedListener([this](const std::string&, int) { Flush(); });
 }
 
 void UserDataManager::UnhookSceneChanges() {
-    if (_world && _sceneListener != 0) _world->RemoveSceneLoadedListener(_sceneListener);
-    _sceneListener = 0;
+    _sceneListener.Dispose();
 }
 
 void UserDataManager::EnsureValidStore() const {

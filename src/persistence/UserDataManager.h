@@ -121,7 +121,7 @@ private:
     Snapshot _lastQueued;  // the user data of the last save queued; null: save the next state
     std::uint64_t _lastTicket = 0;
     std::shared_ptr<Reports> _reports = std::make_shared<Reports>();
-    int _sceneListener = 0;
+    Engine::Rx::Subscription _sceneListener;
     int _savesFailed = 0;
     std::unique_ptr<Engine::BackgroundFileWriter> _writer;  // after _reports: its thread reports into them
     Engine::Rx::Subscription _subscription;
