@@ -136,7 +136,7 @@ struct Service {
     AudioController* controller = nullptr;
 
     explicit Service(bool headless) : audio(world.Messages(), headless) {
-        bus.Register();
+        bus.Register(world);
         world.AddSystem(FramePhase::Input, [this] { audio.Advance(world.Clock().UnscaledDeltaTime()); });
         controller = &world.CreateObject("Game Controller")
                           .AddComponent<AudioController>(AudioEngineKind::Native, AudioServices{&bus, &audio});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "challenge/SpokenText.h"
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "services/events/Events.h"
 
@@ -11,8 +12,8 @@ namespace Vell::ChallengeUtility {
 using DataContainers::DialogueType;
 
 namespace {
-void Publish(Events::GameEvent&& e) {
-    if (auto* bus = Events::EventController::Instance()) {
+void PublishIn(Engine::World& world, Events::GameEvent& e) {
+    if (auto* bus = Events::EventController::Instance(world)) {
         bus->Publish(e);
     } else {
         Engine::Log::Error("DialogueSpeaker: no event bus");
@@ -21,7 +22,7 @@ void Publish(Events::GameEvent&& e) {
 }  // namespace
 
 void DialogueSpeaker::Awake() {
-    auto* bus = Events::EventController::Instance();
+    auto* bus = Events::EventController::Instance(GetWorld());
     if (!bus) {
         Engine::Log::Error("DialogueSpeaker: no event bus; word reports will not arrive");
         return;
@@ -85,5 +86,7 @@ void DialogueSpeaker::OnReceivedSpokenWord(Events::ReceivedSpokenWordEvent& e) {
         _incorrectWordSpokeIndex.Invoke(e.index());
     }
 }
+
+void DialogueSpeaker::Publish(Events::GameEvent&& e) const { PublishIn(GetWorld(), e); }
 
 }  // namespace Vell::ChallengeUtility
