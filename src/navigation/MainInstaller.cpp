@@ -146,8 +146,7 @@ void MainInstaller::Awake() {
 void MainInstaller::OnDestroy() {
     if (GetWorld().Services().TryGet<MainInstaller>() != this) return;
     _registrations.DisposeAll();
-    // Replies still on their way must not reach the store that goes now
-    // (the store cancels its own when it goes, see PendingReplies).
+    // Replies still on their way find the store's lifetime token expired.
     _container.reset();
 }
 

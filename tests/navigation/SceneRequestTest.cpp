@@ -29,7 +29,7 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) world->Step(kFrame);
     }
-    Store::State& State() { return MainInstaller::ProjectContainer(*world)->Resolve<Store::App>().Store()->GetState(); }
+    const Store::State& State() { return MainInstaller::ProjectContainer(*world)->Resolve<Store::App>().Store()->GetState(); }
 
     Testing::TempDir data;
     DataContainers::InMemoryCredentialStore credentials;

@@ -34,7 +34,7 @@ struct Running {
         app.Initialize();
         manager.Initialize();
     }
-    Store::State& State() { return app.Store()->GetState(); }
+    const Store::State& State() { return app.Store()->GetState(); }
     Store::App app;
     UserDataManager manager;
 };
