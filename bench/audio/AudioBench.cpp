@@ -137,7 +137,7 @@ struct Service {
     Rx::Subscription advance;
 
     explicit Service(bool headless) : audio(world.Messages(), headless) {
-        bus.Register();
+        bus.Register(world);
         advance = world.AddSystem(FramePhase::Input, [this] { audio.Advance(world.Clock().UnscaledDeltaTime()); });
         controller = &world.CreateObject("Game Controller")
                           .AddComponent<AudioController>(AudioEngineKind::Native, AudioServices{&bus, &audio});

@@ -146,7 +146,7 @@ bool Measure(std::string& reason) {
         Vell::Engine::GameObject* talk = world.Find("TalkButton");
         ok = talk && input.PressObject(*talk).empty();
         loop.For(0.4);
-        auto* speech = Vell::Controllers::SpeechController::Instance();
+        auto* speech = Vell::Controllers::SpeechController::Instance(world);
         ok = ok && speech && speech->Say("Good morning Ms Carter It's a pleasure to meet you");
         talking = loop.Measure([&] { loop.For(3.0); });
         const auto& stats = host.GetWindow()->GetRenderer().LastFrame();

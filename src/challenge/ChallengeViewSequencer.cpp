@@ -20,8 +20,8 @@ using DataContainers::DialogueData;
 
 namespace {
 
-Events::EventController* Bus() {
-    auto* bus = Events::EventController::Instance();
+Events::EventController* BusOf(Engine::World& world) {
+    auto* bus = Events::EventController::Instance(world);
     if (!bus) Engine::Log::Error("ChallengeViewSequencer: no event bus");
     return bus;
 }
@@ -196,15 +196,17 @@ void ChallengeViewSequencer::OnQuitChallenge(Events::QuitChallengeEvent&) {
 }
 
 void PauseView::OnResumeClicked() {
-    if (auto* bus = Bus()) bus->Publish(Events::ResumeApplicationEvent());
+    if (auto* bus = BusOf(GetWorld())) bus->Publish(Events::ResumeApplicationEvent());
 }
 
 void PauseView::OnQuitClicked() {
-    if (auto* bus = Bus()) bus->Publish(Events::QuitChallengeEvent());
+    if (auto* bus = BusOf(GetWorld())) bus->Publish(Events::QuitChallengeEvent());
 }
 
 void QuitButton::OnClick() {
-    if (auto* bus = Bus()) bus->Publish(Events::PauseApplicationEvent());
+    if (auto* bus = BusOf(GetWorld())) bus->Publish(Events::PauseApplicationEvent());
 }
+
+Events::EventController* ChallengeViewSequencer::Bus() const { return BusOf(GetWorld()); }
 
 }  // namespace Vell::ChallengeControllers

@@ -24,6 +24,7 @@ namespace Vell::Engine::Di {
 class Container;
 }
 namespace Vell::Events {
+class EventController;
 class PauseApplicationEvent;
 class ResumeApplicationEvent;
 class QuitChallengeEvent;
@@ -52,6 +53,7 @@ protected:
     void Start() override;
 
 private:
+    Events::EventController* Bus() const;
     friend void ChallengeUtility::RegisterChallengeComponents();
     void PreloadConversation();
     void PreloadNegotiation(const DataContainers::BranchingConversation& negotiation);

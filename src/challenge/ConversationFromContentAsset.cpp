@@ -30,7 +30,7 @@ DataContainers::Conversation ConversationFromContentAsset::GenerateConversation(
 }
 
 void DialogueAudioReader::PlayDialogueAudio(const DataContainers::DialogueData& dialogue) {
-    if (auto* bus = Events::EventController::Instance()) bus->Publish(Events::PlayAudioEvent(dialogue.AudioLocation));
+    if (auto* bus = Events::EventController::Instance(GetWorld())) bus->Publish(Events::PlayAudioEvent(dialogue.AudioLocation));
 }
 
 void DialogueAudioReader::PlayCurrentDialogueAudio() {

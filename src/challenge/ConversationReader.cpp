@@ -24,7 +24,7 @@ void ConversationReader::InitialiseReader(const DataContainers::RuntimeConversat
         ReportFailure("No conversation has been specified or it has no dialogue");
         return;
     }
-    auto* bus = Events::EventController::Instance();
+    auto* bus = Events::EventController::Instance(GetWorld());
     if (!bus) {
         ReportFailure("ConversationReader: no event bus; the language model was not published");
         return;

@@ -44,14 +44,14 @@ constexpr float FirstWordFlashSeconds = 1.0f;
 // How long a released line waits for the speech service's last reports.
 constexpr double LastReportsTimeoutSeconds = 3.0;
 
-Events::EventController* Bus() {
-    auto* bus = Events::EventController::Instance();
+Events::EventController* BusOf(Engine::World& world) {
+    auto* bus = Events::EventController::Instance(world);
     if (!bus) Engine::Log::Error("ConversationStructure: no event bus");
     return bus;
 }
 
-void Publish(Events::GameEvent&& e) {
-    if (auto* bus = Bus()) bus->Publish(e);
+void PublishIn(Engine::World& world, Events::GameEvent& e) {
+    if (auto* bus = BusOf(world)) bus->Publish(e);
 }
 
 bool HasFrames(const DialogueData* line) { return line && !line->animationLayerAssets.empty(); }
@@ -587,5 +587,8 @@ void ConversationStructure::StopFrameAnimationIfFrames(const DialogueData* line)
 void ConversationStructure::SetActive(Engine::GameObject* object, bool active) {
     if (object) object->SetActive(active);
 }
+
+Events::EventController* ConversationStructure::Bus() const { return BusOf(GetWorld()); }
+void ConversationStructure::Publish(Events::GameEvent&& e) const { PublishIn(GetWorld(), e); }
 
 }  // namespace Vell::ChallengeControllers

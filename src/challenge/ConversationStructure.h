@@ -68,6 +68,8 @@ namespace Vell::DataContainers {
 struct RuntimeConversation;
 }
 namespace Vell::Events {
+class EventController;
+class GameEvent;
 class AudioFinishedPlayingEvent;
 class HeardRealtimeSpeechEvent;
 class PauseApplicationEvent;
@@ -137,6 +139,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    Events::EventController* Bus() const;
+    void Publish(Events::GameEvent&& e) const;
     friend void ChallengeUtility::RegisterChallengeComponents();
 
     bool FindCollaborators();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "challenge/SpokenText.h"
+#include "engine/core/World.h"
 #include "engine/text/LineWords.h"
 #include "engine/log/Log.h"
 #include "services/events/Events.h"
@@ -12,8 +13,8 @@ namespace Vell::ChallengeUtility {
 using DataContainers::DialogueType;
 
 namespace {
-void Publish(Events::GameEvent&& e) {
-    if (auto* bus = Events::EventController::Instance()) {
+void PublishIn(Engine::World& world, Events::GameEvent& e) {
+    if (auto* bus = Events::EventController::Instance(world)) {
         bus->Publish(e);
     } else {
         Engine::Log::Error("DialogueSpeaker: no event bus");
@@ -22,7 +23,7 @@ void Publish(Events::GameEvent&& e) {
 }  // namespace
 
 void DialogueSpeaker::Awake() {
-    auto* bus = Events::EventController::Instance();
+    auto* bus = Events::EventController::Instance(GetWorld());
     if (!bus) {
         Engine::Log::Error("DialogueSpeaker: no event bus; word reports will not arrive");
         return;
@@ -86,5 +87,7 @@ void DialogueSpeaker::OnReceivedSpokenWord(Events::ReceivedSpokenWordEvent& e) {
         _incorrectWordSpokeIndex.Invoke(e.index());
     }
 }
+
+void DialogueSpeaker::Publish(Events::GameEvent&& e) const { PublishIn(GetWorld(), e); }
 
 }  // namespace Vell::ChallengeUtility

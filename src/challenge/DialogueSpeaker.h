@@ -19,6 +19,7 @@
 #include "engine/core/EditorEvent.h"
 
 namespace Vell::Events {
+class GameEvent;
 class ReceivedSpokenWordEvent;
 }
 
@@ -65,6 +66,7 @@ protected:
     void Awake() override;
 
 private:
+    void Publish(Events::GameEvent&& e) const;
     friend void RegisterChallengeComponents();
     std::int32_t ExpectedWordCount() const { return static_cast<std::int32_t>(_correctWords.size()); }
 

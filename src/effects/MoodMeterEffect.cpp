@@ -14,7 +14,7 @@ void MoodMeterEffect::Awake() {
 }
 
 void MoodMeterEffect::Publish(const char* sound) {
-    if (auto* bus = Events::EventController::Instance()) {
+    if (auto* bus = Events::EventController::Instance(GetWorld())) {
         bus->Publish(Events::PlayAudioEvent(sound));
     } else {
         Engine::Log::Warning(std::string("MoodMeterEffect: no event bus; sound ") + sound + " not played");

@@ -38,7 +38,7 @@ void AudioProgressBar::onDragBegin() { _disabled = true; }
 
 void AudioProgressBar::onDragEnd() {
     if (_slider) {
-        if (auto* bus = Events::EventController::Instance()) bus->Publish(Events::JumpToTimeEvent(_slider->Value()));
+        if (auto* bus = Events::EventController::Instance(GetWorld())) bus->Publish(Events::JumpToTimeEvent(_slider->Value()));
     }
     if (!_playbackPaused) _disabled = false;
 }

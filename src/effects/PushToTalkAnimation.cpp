@@ -10,7 +10,7 @@ namespace Vell::UI {
 void PushToTalkAnimation::Start() {
     MakeRings(_passiveCircle, 1.4f, 1.6f, _passiveCircles);
     MakeRings(_activeCircle, 0.5f, 0.7f, _activeCircles);
-    if (auto* bus = Events::EventController::Instance()) {
+    if (auto* bus = Events::EventController::Instance(GetWorld())) {
         bus->SubscribeScoped(Events::EventDelegate<Events::HeardSpeechEvent>(this, &PushToTalkAnimation::OnHeardSpeech))
             .AddTo(Disposables());
     } else {

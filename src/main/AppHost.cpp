@@ -56,9 +56,8 @@ AppHost::AppHost(ProgramOptions options) : _options(std::move(options)) {}
 
 AppHost::~AppHost() {
     _ui.reset();
-    if (Engine::AudioSystem::Current() == _audio.get()) Engine::AudioSystem::SetCurrent(nullptr);
+    _audioService.Dispose();
     _audio.reset();
-    if (Engine::World::Current() == _world.get()) Engine::World::SetCurrent(nullptr);
     _world.reset();
     _target.reset();
     Engine::Log::CloseFile();
@@ -97,20 +96,19 @@ bool AppHost::SetUp(std::string& error) {
 
     RegisterAllComponents();
     _world = std::make_unique<Engine::World>();
-    Engine::World::SetCurrent(_world.get());
     _world->SetSceneList(ReadSceneList());
 
     // Audio: a virtual output that consumes audio as game time passes when
     // headless, else the sound device (or SDL's silent driver when none opens).
     _audio = std::make_unique<Engine::AudioSystem>(_world->Messages(), _options.headless);
-    Engine::AudioSystem::SetCurrent(_audio.get());
+    _audioService = _world->Services().SetScoped<Engine::AudioSystem>(*_audio);
     _worldListeners.Add(
         _world->AddSystem(Engine::FramePhase::Input, [this] { _audio->Advance(_world->Clock().UnscaledDeltaTime()); }));
 
     // Each loaded scene's challenge components get the run's services before
     // their first frame, and the game data's level id is the loaded scene's name.
     _worldListeners.Add(_world->AddSceneLoadedListener([this](const std::string& name, int) {
-        Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
+        Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer(*_world);
         if (!container) return;
         if (auto* gameData = container->TryResolve<GameControllers::GameDataManager>()) gameData->SetCurrentLevelID(name);
         std::vector<Engine::GameObject*> roots;
@@ -140,20 +138,22 @@ bool AppHost::SetUp(std::string& error) {
     }
     Controllers::SpeechServices speechServices;
     speechServices.native.microphone = !_options.headless;  // headless runs hear only say and say_wav
-    Controllers::SpeechController::SetDefaults(*speechKind, speechServices);
+    // Services of the components the scene files make, read when they wake.
+    _world->Services().Emplace<Controllers::SpeechControllerSettings>(
+        Controllers::SpeechControllerSettings{*speechKind, std::move(speechServices)});
     auto audioKind = Controllers::ParseAudioEngineKind(settings.AudioEngine);
     if (!audioKind) {
         error = "Unknown audio engine '" + settings.AudioEngine + "' (native, desktop-test or none)";
         return false;
     }
-    Controllers::AudioController::SetDefaultEngineKind(*audioKind);
+    _world->Services().Emplace<Controllers::AudioControllerSettings>(Controllers::AudioControllerSettings{*audioKind});
 
     // The first scene's installer builds the long-lived objects from these.
     GameControllers::StartupOptions startup;
     startup.DataFolder = Engine::DataFolder::Path();
     startup.ContentListingUrl = _options.contentUrl;
     if (_options.backend != "embedded") startup.BackendEndpoint = _options.backend;
-    GameControllers::MainInstaller::SetStartupOptions(std::move(startup));
+    _world->Services().Emplace<GameControllers::StartupOptions>(std::move(startup));
 
     // The first scene builds the run's long-lived objects (the Game Controller
     // with the store, the event bus and the audio service). A run that starts
@@ -171,7 +171,7 @@ bool AppHost::SetUp(std::string& error) {
         error = "Could not start on scene '" + scene + "': " + loadError;
         return false;
     }
-    if (const auto& startupError = GameControllers::MainInstaller::StartupError()) {
+    if (const auto& startupError = GameControllers::MainInstaller::StartupError(*_world)) {
         error = "Start-up failed: " + *startupError;
         return false;
     }
@@ -183,7 +183,7 @@ bool AppHost::SetUp(std::string& error) {
 // list would open it: its catalogue entry is selected at the difficulty its
 // progress gives, so that its progress is recorded under its id.
 void AppHost::SelectChallengeOfScene(const std::string& scene) {
-    Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
+    Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer(*_world);
     Store::App* app = container ? container->TryResolve<Store::App>() : nullptr;
     if (!app || !app->Store()) return;
     const Store::State& state = app->Store()->GetState();
@@ -206,7 +206,7 @@ void AppHost::StepFixedFrame() {
     // the recogniser's thread works in real time, so each frame waits for
     // what was asked of it to be done.
     if (_options.headless) {
-        if (auto* speech = Controllers::SpeechController::Instance()) speech->WaitForEngine();
+        if (auto* speech = Controllers::SpeechController::Instance(*_world)) speech->WaitForEngine();
     }
     _world->Step(kFixedFrameTime);
 }
@@ -248,20 +248,20 @@ void AppHost::AddInterfaceHooks(ScriptHooks& hooks) {
     };
     hooks.textVisible = [this](const std::string& text) { return Engine::UIInput::AnyLabelShows(*_world, text); };
     hooks.query = [this](const std::string& name) { return QueryObject(*_world, name); };
-    hooks.say = [](const std::string& words) -> std::string {
-        Controllers::SpeechController* speech = Controllers::SpeechController::Instance();
+    hooks.say = [this](const std::string& words) -> std::string {
+        Controllers::SpeechController* speech = Controllers::SpeechController::Instance(*_world);
         if (!speech) return "no SpeechController in this scene";
         if (!speech->Say(words)) return "the speech engine could not take the words (see the log)";
         return {};
     };
-    hooks.sayWav = [](const std::string& path) -> std::string {
-        Controllers::SpeechController* speech = Controllers::SpeechController::Instance();
+    hooks.sayWav = [this](const std::string& path) -> std::string {
+        Controllers::SpeechController* speech = Controllers::SpeechController::Instance(*_world);
         if (!speech) return "no SpeechController in this scene";
         if (!speech->SayWav(path)) return "could not use the recording " + path + " (see the log)";
         return {};
     };
-    hooks.dumpState = []() -> std::optional<Engine::Json> {
-        Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer();
+    hooks.dumpState = [this]() -> std::optional<Engine::Json> {
+        Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer(*_world);
         Store::App* app = container ? container->TryResolve<Store::App>() : nullptr;
         if (!app || !app->Store()) return std::nullopt;
         return Store::StateDump(app->Store()->GetState());

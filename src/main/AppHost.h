@@ -56,6 +56,7 @@ private:
     LogHistory _logHistory;  // first, so it sees every line
     std::unique_ptr<Engine::World> _world;
     std::unique_ptr<Engine::AudioSystem> _audio;
+    Engine::Rx::Subscription _audioService;  // _audio lent to the world's services
     std::unique_ptr<Engine::RenderTarget> _target;
     Engine::Window* _window = nullptr;  // _target, when it is a window
     std::unique_ptr<Engine::UiRuntime> _ui;

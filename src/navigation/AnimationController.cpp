@@ -12,7 +12,7 @@ float Lerp(float from, float to, float f) { return from + (to - from) * f; }
 }  // namespace
 
 void AnimationController::Awake() {
-    Events::EventController* bus = Events::EventController::Instance();
+    Events::EventController* bus = Events::EventController::Instance(GetWorld());
     if (!bus) {
         Engine::Log::Warning("AnimationController: no event bus; camera focus requests will not arrive");
         return;

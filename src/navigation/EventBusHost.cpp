@@ -6,7 +6,7 @@
 namespace Vell::GameControllers {
 
 void EventBusHost::Awake() {
-    if (!_bus.Register()) {
+    if (!_bus.Register(GetWorld())) {
         Engine::Log::Info("EventController: a bus exists already; removing " + Owner().Path());
         GetWorld().Destroy(&Owner());
     }

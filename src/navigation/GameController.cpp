@@ -5,14 +5,16 @@
 
 namespace Vell::GameControllers {
 
-GameController* GameController::_instance = nullptr;
+GameController* GameController::Instance(Engine::World& world) {
+    return world.Services().TryGet<GameController>();
+}
 
 void GameController::Awake() {
-    if (_instance && _instance != this) {
+    if (GameController* live = Instance(GetWorld()); live && live != this) {
         GetWorld().Destroy(&Owner());
         return;
     }
-    _instance = this;
+    _registration = GetWorld().Services().SetScoped<GameController>(*this);
     if (Owner().Parent()) {
         Engine::Log::Warning("GameController: " + Owner().Path() +
                              " is not a top-level object and will not survive scene changes");
@@ -22,12 +24,8 @@ void GameController::Awake() {
 }
 
 // A world torn down as a whole destroys its objects without OnDestroy.
-GameController::~GameController() {
-    if (_instance == this) _instance = nullptr;
-}
+GameController::~GameController() { _registration.Dispose(); }
 
-void GameController::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
-}
+void GameController::OnDestroy() { _registration.Dispose(); }
 
 }  // namespace Vell::GameControllers

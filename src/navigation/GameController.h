@@ -2,7 +2,7 @@
 // Keeps its object, the "Game Controller", alive across scene changes. When
 // it wakes and another instance exists already, it removes its own object
 // (at the end of the frame); otherwise it becomes the instance and moves
-// its object to the scene that survives scene changes.
+// its object to the scene that survives scene changes. One instance per world.
 #include "engine/core/Component.h"
 
 namespace Vell::GameControllers {
@@ -11,8 +11,8 @@ class GameController : public Engine::Component {
 public:
     static constexpr const char* ObjectName = "Game Controller";
 
-    // The live instance, or null.
-    static GameController* Instance() { return _instance; }
+    // The world's live instance, or null.
+    static GameController* Instance(Engine::World& world);
 
     ~GameController() override;
 
@@ -21,7 +21,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static GameController* _instance;
+    Engine::Rx::Subscription _registration;  // in the world's services
 };
 
 }  // namespace Vell::GameControllers

@@ -5,7 +5,7 @@
 namespace Vell::GameControllers {
 
 void GeneralCreationManager::Awake() {
-    if (Events::EventController* bus = Events::EventController::Instance()) {
+    if (Events::EventController* bus = Events::EventController::Instance(GetWorld())) {
         bus->SubscribeScoped(
                Events::EventDelegate<Events::ReviewOverlayEvent>(this, &GeneralCreationManager::OnReviewOverlay))
             .AddTo(Disposables());

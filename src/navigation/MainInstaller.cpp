@@ -11,7 +11,6 @@
 #include "navigation/EventBusHost.h"
 #include "navigation/GameController.h"
 #include "store/App.h"
-#include "store/thunks/PendingReplies.h"
 
 namespace Vell::GameControllers {
 
@@ -20,15 +19,10 @@ using Engine::Di::Container;
 
 namespace {
 
-StartupOptions& Options() {
-    static StartupOptions options;
-    return options;
-}
-MainInstaller* gInstalled = nullptr;
-std::optional<std::string>& Error() {
-    static std::optional<std::string> error;
-    return error;
-}
+// The outcome of the world's start-up, kept in its services.
+struct StartupStatus {
+    std::optional<std::string> Error;
+};
 
 // Initialises App as the container's first initializable, so that it runs
 // before UserDataManager (App itself is not an IInitializable).
@@ -50,18 +44,19 @@ std::shared_ptr<T> Borrowed(T& object) {
 
 MainInstaller::MainInstaller() = default;
 
-MainInstaller::~MainInstaller() {
-    if (gInstalled == this) gInstalled = nullptr;
+MainInstaller::~MainInstaller() { _registrations.DisposeAll(); }
+
+std::optional<std::string> MainInstaller::StartupError(Engine::World& world) {
+    const auto* status = world.Services().TryGet<StartupStatus>();
+    return status ? status->Error : std::nullopt;
 }
 
-void MainInstaller::SetStartupOptions(StartupOptions options) { Options() = std::move(options); }
-const StartupOptions& MainInstaller::GetStartupOptions() { return Options(); }
-const std::optional<std::string>& MainInstaller::StartupError() { return Error(); }
-
-Container* MainInstaller::ProjectContainer() { return gInstalled ? gInstalled->_container.get() : nullptr; }
+Container* MainInstaller::ProjectContainer(Engine::World& world) { return world.Services().TryGet<Container>(); }
 
 void MainInstaller::PrepareServices() {
-    const StartupOptions& options = Options();
+    const StartupOptions* given = GetWorld().Services().TryGet<StartupOptions>();
+    _options = given ? *given : StartupOptions{};
+    const StartupOptions& options = _options;
     const std::filesystem::path configFolder =
         options.ConfigFolder.empty() ? AppSettings::ConfigFolder() : options.ConfigFolder;
     _settings = AppSettings::Load(options.SettingsFile.empty() ? configFolder / AppSettings::UserFileName
@@ -84,7 +79,7 @@ void MainInstaller::InstallBindings(Container& container) {
         throw std::logic_error(
             "Couldn't find the Game Controller game object. Please make sure it is present in the scene.");
     }
-    const StartupOptions& options = Options();
+    const StartupOptions& options = _options;
 
     container.Bind<Reducers::LoginReducers>();
     container.Bind<Reducers::SettingsReducers>().FromMethod([options](Container&) {
@@ -121,36 +116,38 @@ void MainInstaller::InstallBindings(Container& container) {
     container.Bind<AppSettings>().FromInstance(_settings);
     if (_credentials) container.Bind<DataContainers::ICredentialStore>().FromInstance(*_credentials);
     if (options.Backend) container.Bind<Backend::IBackendClient>().FromInstance(*options.Backend);
-    if (Events::EventController* bus = Events::EventController::Instance()) {
+    if (Events::EventController* bus = Events::EventController::Instance(GetWorld())) {
         container.Bind<Events::EventController>().FromInstance(*bus);
     }
 }
 
 void MainInstaller::Awake() {
-    if (gInstalled && gInstalled != this) {
+    Engine::ServiceTable& services = GetWorld().Services();
+    if (MainInstaller* installed = services.TryGet<MainInstaller>(); installed && installed != this) {
         Log::Info("MainInstaller: the run's container exists already; this copy installs nothing");
         return;
     }
+    StartupStatus& status = services.GetOrEmplace<StartupStatus>();
     try {
         PrepareServices();
         auto container = std::make_unique<Container>();
         InstallBindings(*container);
         container->InitializeAll();
         _container = std::move(container);
-        gInstalled = this;
-        Error().reset();
+        _registrations.Add(services.SetScoped<MainInstaller>(*this));
+        _registrations.Add(services.SetScoped<Container>(*_container));
+        status.Error.reset();
     } catch (const std::exception& error) {
-        Error() = error.what();
+        status.Error = error.what();
         Log::Error(std::string("Start-up failed: ") + error.what());
     }
 }
 
 void MainInstaller::OnDestroy() {
-    if (gInstalled != this) return;
-    // Replies still on their way must not reach the store that goes now.
-    Actions::PendingReplies::CancelPendingReplies();
+    if (GetWorld().Services().TryGet<MainInstaller>() != this) return;
+    _registrations.DisposeAll();
+    // Replies still on their way find the store's lifetime token expired.
     _container.reset();
-    gInstalled = nullptr;
 }
 
 }  // namespace Vell::GameControllers

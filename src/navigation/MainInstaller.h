@@ -12,10 +12,13 @@
 // credential store, the event bus when there is one, and the backend client
 // when the program gave one.
 //
-// A copy of the installer arriving with a later load of the first scene does
-// nothing: the run keeps its first container, App and store. A failure
-// while installing or initialising is logged with its message and kept in
-// StartupError(); the program should stop then.
+// The installer reads its StartupOptions from its world's services (none:
+// the defaults) and, once installed, lends its container to the world's
+// services until it is destroyed. A copy of the installer arriving with a
+// later load of the first scene does nothing: the world keeps its first
+// container, App and store. A failure while installing or initialising is
+// logged with its message and kept in StartupError(world); the program
+// should stop then.
 //
 // Scene field: "_challengeButtonTemplate" (resource path of the challenge
 // button template, for the challenge list's factory).
@@ -36,14 +39,11 @@ public:
     MainInstaller();
     ~MainInstaller() override;
 
-    // Called by the program before the first scene loads.
-    static void SetStartupOptions(StartupOptions options);
-    static const StartupOptions& GetStartupOptions();
-    // The run's container once installed (for later scenes' containers and
+    // The world's container once installed (for later scenes' containers and
     // the program); null before and after.
-    static Engine::Di::Container* ProjectContainer();
-    // The message of a failed start-up, if one failed.
-    static const std::optional<std::string>& StartupError();
+    static Engine::Di::Container* ProjectContainer(Engine::World& world);
+    // The message of the world's failed start-up, if one failed.
+    static std::optional<std::string> StartupError(Engine::World& world);
 
     void InstallBindings(Engine::Di::Container& container);
 
@@ -62,7 +62,9 @@ private:
     std::filesystem::path _dataFolder;
     std::unique_ptr<DataContainers::ICredentialStore> _ownedCredentials;
     DataContainers::ICredentialStore* _credentials = nullptr;
+    StartupOptions _options;
     std::unique_ptr<Engine::Di::Container> _container;
+    Engine::Rx::DisposeBag _registrations;  // this installer and its container in the world's services
 };
 
 }  // namespace Vell::GameControllers

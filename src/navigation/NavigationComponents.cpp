@@ -41,10 +41,7 @@ void RegisterNavigationComponents() {
         .Field("orthographicSize", &Camera2D::orthographicSize);
     ChallengeUtility::RegisterUtilityComponents();
     RegisterPersistenceComponents();
-    Events::EventController::SetInstanceFinder([]() -> Events::EventController* {
-        Engine::World* world = Engine::World::Current();
-        return world ? EventBusHost::FindBus(*world) : nullptr;
-    });
+    Events::EventController::SetInstanceFinder(&EventBusHost::FindBus);
 }
 
 }  // namespace Vell::GameControllers

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "navigation/MainInstaller.h"
 #include "store/App.h"
@@ -10,17 +11,20 @@
 namespace Vell::GameControllers {
 namespace {
 
-bool gOpenedThisRun = false;
+// Whether a launcher of this world has opened its challenge (kept in the world's services).
+struct SampleChallengeRun {
+    bool Opened = false;
+};
 
-Store::App* FindApp() {
-    Engine::Di::Container* container = MainInstaller::ProjectContainer();
+Store::App* FindApp(Engine::World& world) {
+    Engine::Di::Container* container = MainInstaller::ProjectContainer(world);
     return container ? container->TryResolve<Store::App>() : nullptr;
 }
 
 }  // namespace
 
 void SampleChallengeLauncher::Start() {
-    Store::App* app = FindApp();
+    Store::App* app = FindApp(GetWorld());
     if (!app || !app->Store()) {
         Engine::Log::Error("SampleChallengeLauncher: the app store is not available");
         return;
@@ -33,18 +37,18 @@ void SampleChallengeLauncher::Start() {
                                 "% complete</color>");
     }
     // A run that began on a challenge scene (vell --scene) has had its first start there.
-    if (_openOnFirstStart && !gOpenedThisRun && state.SelectedChallenge < 0) Play();
+    if (_openOnFirstStart && !GetWorld().Services().GetOrEmplace<SampleChallengeRun>().Opened && state.SelectedChallenge < 0) Play();
 }
 
 void SampleChallengeLauncher::Play() {
-    Store::App* app = FindApp();
+    Store::App* app = FindApp(GetWorld());
     if (!app || !app->Store()) return;
     const DataContainers::Challenge* challenge = app->Store()->GetState().Challenges.Find(_challengeId);
     if (!challenge) {
         Engine::Log::Error("SampleChallengeLauncher: no challenge " + std::to_string(_challengeId) + " in the catalogue");
         return;
     }
-    gOpenedThisRun = true;
+    GetWorld().Services().GetOrEmplace<SampleChallengeRun>().Opened = true;
     app->Dispatch(Actions::ChallengeActionCreators::CreateLoadChallengeAction(*challenge));
 }
 

@@ -9,15 +9,15 @@
 namespace Vell::GameControllers {
 namespace {
 
-Store::App* FindApp() {
-    Engine::Di::Container* container = MainInstaller::ProjectContainer();
+Store::App* FindApp(Engine::World& world) {
+    Engine::Di::Container* container = MainInstaller::ProjectContainer(world);
     return container ? container->TryResolve<Store::App>() : nullptr;
 }
 
 }  // namespace
 
 void SceneRequestFollower::Start() {
-    Store::App* app = FindApp();
+    Store::App* app = FindApp(GetWorld());
     if (!app || !app->Store()) {
         Engine::Log::Error("SceneRequestFollower: the app store is not available");
         return;
@@ -53,7 +53,7 @@ Engine::Task SceneRequestFollower::CloseIfNotLoaded(std::string name) {
 
 void SceneRequestFollower::Complete() {
     _pending.clear();
-    if (Store::App* app = FindApp()) app->Dispatch(Actions::SceneChangeCompletedAction());
+    if (Store::App* app = FindApp(GetWorld())) app->Dispatch(Actions::SceneChangeCompletedAction());
 }
 
 }  // namespace Vell::GameControllers

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "services/events/EventController.h"
 
@@ -10,7 +11,7 @@ namespace Vell::GameControllers {
 using Engine::Log;
 
 void GameDataManager::Start() {
-    Events::EventController* bus = Events::EventController::Instance();
+    Events::EventController* bus = Events::EventController::Instance(GetWorld());
     if (!bus) {
         Log::Warning("GameDataManager: no event bus; level unlocks will not be noticed");
         return;

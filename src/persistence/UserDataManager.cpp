@@ -46,7 +46,8 @@ void UserDataManager::EnsureValidStore() const {
 
 UserData& UserDataManager::Live() const {
     EnsureValidStore();
-    return _app->Store()->GetState().UserData;
+    // The user data setters write outside a dispatch; saved with the next one.
+    return _app->Store()->MutableStateForDirectWrite().UserData;
 }
 
 void UserDataManager::Initialize() {

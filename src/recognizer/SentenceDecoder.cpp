@@ -209,14 +209,8 @@ bool SentenceDecoder::AddWord(const std::string& word, const std::string& name) 
         return true;
     }
     const Pronunciation pronunciation = Pronounce(*_dictionary, word);
-    // Both searches add the same words: tell about each word once per run.
-    static std::mutex warnedMutex;
-    static std::set<std::string> warned;
-    bool firstTime = false;
-    {
-        std::lock_guard lock(warnedMutex);
-        firstTime = warned.insert(word).second;
-    }
+    // Both searches add the same words: tell about each word once per decoder.
+    const bool firstTime = _warned.insert(word).second;
     if (pronunciation.variants.empty()) {
         if (firstTime) Log::Warning("Recognizer: no pronunciation for \"" + word + "\"; it cannot be heard");
         return false;

@@ -19,6 +19,7 @@
 // thread; never share it.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <span>
@@ -166,6 +167,7 @@ private:
     std::shared_ptr<const std::vector<std::string>> _frequent;
     std::map<std::string, std::string> _nameToWord;  // decoder names that differ from the word
     std::map<std::string, std::vector<std::string>> _entryPhones;  // per dictionary entry, as looked up
+    std::set<std::string> _warned;  // words whose derived pronunciation was logged
     bool _prepared = false;
     // The phone loop is built once; the library's own query of the current
     // search leaks an iterator, so the decoder remembers it here.

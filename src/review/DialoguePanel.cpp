@@ -1,6 +1,7 @@
 #include "review/DialoguePanel.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "services/events/Events.h"
 
@@ -8,8 +9,8 @@ namespace Vell::UI {
 
 namespace {
 
-void Publish(Events::GameEvent&& e) {
-    if (auto* bus = Events::EventController::Instance()) {
+void PublishIn(Engine::World& world, Events::GameEvent& e) {
+    if (auto* bus = Events::EventController::Instance(world)) {
         bus->Publish(e);
     } else {
         Engine::Log::Warning("DialoguePanel: no event bus; a button tap was lost");
@@ -19,7 +20,7 @@ void Publish(Events::GameEvent&& e) {
 }  // namespace
 
 void DialoguePanel::Awake() {
-    auto* bus = Events::EventController::Instance();
+    auto* bus = Events::EventController::Instance(GetWorld());
     if (!bus) {
         Engine::Log::Warning("DialoguePanel: no event bus; the buttons will not follow the challenge");
         return;
@@ -83,5 +84,7 @@ void DialoguePanel::TogglePauseBtn(bool isVisible) {
     Show(_pauseButton, isVisible);
     Show(_playButton, !isVisible);
 }
+
+void DialoguePanel::Publish(Events::GameEvent&& e) const { PublishIn(GetWorld(), e); }
 
 }  // namespace Vell::UI

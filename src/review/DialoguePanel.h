@@ -20,6 +20,7 @@
 #include "engine/core/Component.h"
 
 namespace Vell::Events {
+class GameEvent;
 class ShowTalkBtnEvent;
 class ShowPlayBtnEvent;
 class ShowPauseBtnEvent;
@@ -51,6 +52,7 @@ protected:
     void Awake() override;
 
 private:
+    void Publish(Events::GameEvent&& e) const;
     friend void RegisterReviewComponents();
     enum Shown : int { Talk = 1, Reset = 2, Play = 4, Pause = 8, Continue = 16, Translate = 32 };
     void ShowOnly(int shown);

@@ -36,6 +36,9 @@ void App::Initialize() {
     _store = std::make_unique<Redux::Store<State>>(
         [this](State& previous, const Redux::IAction* action) -> State& { return CombineReducers(previous, action); },
         std::move(state), std::move(middlewares));
+    if (_reducers.Settings) {
+        _reducers.Settings->SetDirectWriteRoute([this]() -> State& { return _store->MutableStateForDirectWrite(); });
+    }
 }
 
 Redux::ActionPtr App::Dispatch(Redux::ActionPtr action) {

@@ -41,7 +41,9 @@ public:
 
     ActionPtr Dispatch(ActionPtr action) override { return _dispatcher(std::move(action)); }
 
-    TState& GetState() override { return *_lastState; }
+    const TState& GetState() const override { return *_lastState; }
+    TState& MutableStateForDirectWrite() override { return *_lastState; }
+    std::weak_ptr<const void> LifetimeToken() const override { return _alive; }
 
     Engine::Rx::Subscription Subscribe(std::function<void(const TState&)> observer) const {
         return _stateSubject.Subscribe([observer = std::move(observer)](const StateRef& state) { observer(state.get()); });
@@ -71,6 +73,7 @@ private:
     Reducer<TState> _reducer;
     Engine::Rx::ReplaySubject<StateRef> _stateSubject;
     std::unique_ptr<TState> _lastState;
+    std::shared_ptr<const char> _alive = std::make_shared<const char>();
 };
 
 }  // namespace Vell::Redux

@@ -36,7 +36,9 @@ struct AppFixture {
     Store::App app{{}, {.DataFolder = data.Path()}};
 
     AppFixture() { app.Initialize(); }
-    Store::State& State() { return app.Store()->GetState(); }
+    const Store::State& State() { return app.Store()->GetState(); }
+    // Test set-up writes into the state outside a dispatch, the way the app's direct writes do.
+    Store::State& MutableState() { return app.Store()->MutableStateForDirectWrite(); }
     // The challenge being played and its difficulty, as the load-challenge thunk sets them.
     void SetDifficulty(int level, int challengeId = 1) {
         app.Dispatch(Actions::SetCurrentChallengeAction(challengeId, level));

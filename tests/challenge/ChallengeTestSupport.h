@@ -179,7 +179,7 @@ private:
 class ChallengeWorld : public ::testing::Test {
 protected:
     ChallengeWorld() {
-        bus.Register();
+        bus.Register(world);
         ChallengeUtility::RegisterChallengeComponents();
     }
 

@@ -158,7 +158,7 @@ TEST_F(SequencerTest, AlternateConversationWhenEnabledAndTheMeetingWasNotDecided
         {false, DataContainers::MeetingStatus::Ask_your_boss_First, "Good morning, Ken."},
     };
     for (const Case& c : cases) {
-        app.State().UserData.MeetingStatus = c.status;
+        app.MutableState().UserData.MeetingStatus = c.status;
         Load("SequencerConversation");
         SetFields(*world.Find("Sequencer")->GetComponent<ConversationFromContentAsset>(), {{"alternateConvoEnabled", c.enabled}});
         world.Step(1.0 / 60);

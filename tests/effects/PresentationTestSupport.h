@@ -108,7 +108,7 @@ protected:
     static constexpr double FrameSeconds = 1.0 / 60;
 
     PresentationTest() {
-        bus.Register();
+        bus.Register(world);
         Engine::RegisterUiComponents();
         Engine::RegisterTextComponents();
         Engine::RegisterAnimComponents();

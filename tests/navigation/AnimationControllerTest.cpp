@@ -16,13 +16,11 @@ namespace {
 struct CameraFocus : ::testing::Test {
     void SetUp() override {
         Testing::RegisterForTests();
-        Engine::World::SetCurrent(&world);
         bus = &world.CreateObject("EventController").AddComponent<EventBusHost>().Bus();
         camera = &world.CreateObject("Main Camera").AddComponent<Camera2D>();
         camera->orthographicSize = 5;
         controller = &world.CreateObject("Game Controller").AddComponent<AnimationController>();
     }
-    void TearDown() override { Engine::World::SetCurrent(nullptr); }
 
     // A linear blend from 0 to 1 over the given seconds.
     static AnimationCurve Over(float seconds) { return AnimationCurve::Linear(0, 0, seconds, 1); }

@@ -16,16 +16,14 @@ namespace {
 struct LongLived : ::testing::Test {
     void SetUp() override {
         Testing::RegisterForTests();
-        Engine::World::SetCurrent(&world);
     }
-    void TearDown() override { Engine::World::SetCurrent(nullptr); }
     Engine::World world;
 };
 
 TEST_F(LongLived, TheGameControllerSurvivesSceneChangesAndASecondOneRemovesItself) {
     auto& first = world.CreateObject("Game Controller");
     auto& controller = first.AddComponent<GameController>();
-    EXPECT_EQ(GameController::Instance(), &controller);
+    EXPECT_EQ(GameController::Instance(world), &controller);
     EXPECT_EQ(&first.GetScene(), &world.PersistentScene());
 
     world.NewScene("Next");
@@ -34,21 +32,21 @@ TEST_F(LongLived, TheGameControllerSurvivesSceneChangesAndASecondOneRemovesItsel
     world.Step(kFrame);
     EXPECT_EQ(world.FindAll("Game Controller", true).size(), 1u);
     EXPECT_EQ(world.Find("Game Controller"), &first);
-    EXPECT_EQ(GameController::Instance(), &controller);
+    EXPECT_EQ(GameController::Instance(world), &controller);
 
     world.Destroy(&first);
     world.Step(kFrame);
-    EXPECT_EQ(GameController::Instance(), nullptr);
+    EXPECT_EQ(GameController::Instance(world), nullptr);
 }
 
 TEST_F(LongLived, TheBusHostRegistersItsBusAndASecondHostRemovesItself) {
     auto& host = world.CreateObject("EventController").AddComponent<EventBusHost>();
-    EXPECT_EQ(Events::EventController::Instance(), &host.Bus());
+    EXPECT_EQ(Events::EventController::Instance(world), &host.Bus());
     auto& other = world.CreateObject("EventController (2)");
     other.AddComponent<EventBusHost>();
     world.Step(kFrame);
     EXPECT_EQ(world.Find("EventController (2)", true), nullptr);
-    EXPECT_EQ(Events::EventController::Instance(), &host.Bus());
+    EXPECT_EQ(Events::EventController::Instance(world), &host.Bus());
 }
 
 TEST_F(LongLived, TheBusIsFoundBeforeItsHostHasWoken) {
@@ -60,7 +58,7 @@ TEST_F(LongLived, TheBusIsFoundBeforeItsHostHasWoken) {
     auto& host = child.AddComponent<EventBusHost>();
     auto& listener = parent.AddComponent<GeneralCreationManager>();
     parent.SetActive(true);
-    EXPECT_EQ(Events::EventController::Instance(), &host.Bus());
+    EXPECT_EQ(Events::EventController::Instance(world), &host.Bus());
     EXPECT_EQ(host.Bus().HandlerCount(typeid(Events::ReviewOverlayEvent)), 1u);
     host.Bus().Publish(Events::ReviewOverlayEvent(80, {"meet"}));  // heard, nothing done
     world.Destroy(&listener);

@@ -22,18 +22,14 @@ protected:
         options.DataFolder = data.Path();
         options.ConfigFolder = data.Path() / "config";
         options.Credentials = &credentials;
-        MainInstaller::SetStartupOptions(options);
         world = std::make_unique<Engine::World>();
-        Engine::World::SetCurrent(world.get());
+        world->Services().Emplace<StartupOptions>(options);
     }
-    void TearDown() override {
-        Engine::World::SetCurrent(nullptr);
-        world.reset();
-    }
+    void TearDown() override { world.reset(); }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) world->Step(kFrame);
     }
-    Store::State& State() { return MainInstaller::ProjectContainer()->Resolve<Store::App>().Store()->GetState(); }
+    const Store::State& State() { return MainInstaller::ProjectContainer(*world)->Resolve<Store::App>().Store()->GetState(); }
 
     Testing::TempDir data;
     DataContainers::InMemoryCredentialStore credentials;
@@ -64,7 +60,7 @@ TEST_F(SceneRequests, ASceneThatFailsToLoadIsLoggedAndCanBeAskedForAgain) {
     EXPECT_EQ(log.Count(kFailed), 1);
     EXPECT_FALSE(State().TargetSceneName.has_value());
     // Asked again, the request is followed again.
-    MainInstaller::ProjectContainer()->Resolve<Store::App>().Dispatch(
+    MainInstaller::ProjectContainer(*world)->Resolve<Store::App>().Dispatch(
         Actions::ChangeSceneAction("EP1_Meeting", std::nullopt));
     Frames(3);
     EXPECT_EQ(log.Count(kFailed), 2);

@@ -27,19 +27,16 @@ protected:
         options.DataFolder = data.Path();
         options.ConfigFolder = data.Path() / "config";
         options.Credentials = &credentials;
-        MainInstaller::SetStartupOptions(options);
+        startup = options;
         StartWorld();
     }
     void TearDown() override { StopWorld(); }
 
     void StartWorld() {
         world = std::make_unique<Engine::World>();
-        Engine::World::SetCurrent(world.get());
+        world->Services().Set<StartupOptions>(startup);
     }
-    void StopWorld() {
-        Engine::World::SetCurrent(nullptr);
-        world.reset();
-    }
+    void StopWorld() { world.reset(); }
     bool Load(const std::string& scene = "Start") {
         std::string error;
         const bool loaded = world->LoadSceneNow(scene, &error);
@@ -50,14 +47,15 @@ protected:
 
     Testing::TempDir data;
     DataContainers::InMemoryCredentialStore credentials;
+    StartupOptions startup;
     std::unique_ptr<Engine::World> world;
 };
 
 TEST_F(StartScene, TheFirstSceneBuildsTheRunsObjectsInOrder) {
     LogRecorder log;
     ASSERT_TRUE(Load());
-    ASSERT_EQ(MainInstaller::StartupError(), std::nullopt);
-    Engine::Di::Container* container = MainInstaller::ProjectContainer();
+    ASSERT_EQ(MainInstaller::StartupError(*world), std::nullopt);
+    Engine::Di::Container* container = MainInstaller::ProjectContainer(*world);
     ASSERT_NE(container, nullptr);
 
     auto& app = container->Resolve<Store::App>();
@@ -76,7 +74,7 @@ TEST_F(StartScene, TheFirstSceneBuildsTheRunsObjectsInOrder) {
               static_cast<DataContainers::ICredentialStore*>(&credentials));
     EXPECT_FALSE(container->Resolve<AppSettings>().PlaceholderAccount.Username.empty());
 
-    Events::EventController* bus = Events::EventController::Instance();
+    Events::EventController* bus = Events::EventController::Instance(*world);
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(bus, &gameController->FindChild("EventController")->GetComponent<EventBusHost>()->Bus());
     EXPECT_EQ(&container->Resolve<Events::EventController>(), bus);
@@ -92,12 +90,10 @@ TEST_F(StartScene, TheFirstSceneBuildsTheRunsObjectsInOrder) {
 }
 
 TEST_F(StartScene, CommandLineValuesReplaceTheSettings) {
-    StartupOptions options = MainInstaller::GetStartupOptions();
-    options.ContentListingUrl = "http://127.0.0.1:9000/listing.json";
-    options.BackendEndpoint = "http://127.0.0.1:9001";
-    MainInstaller::SetStartupOptions(options);
+    startup.ContentListingUrl = "http://127.0.0.1:9000/listing.json";
+    startup.BackendEndpoint = "http://127.0.0.1:9001";
     ASSERT_TRUE(Load());
-    const auto& settings = MainInstaller::ProjectContainer()->Resolve<AppSettings>();
+    const auto& settings = MainInstaller::ProjectContainer(*world)->Resolve<AppSettings>();
     EXPECT_EQ(settings.ContentListingUrl, "http://127.0.0.1:9000/listing.json");
     EXPECT_EQ(settings.BackendEndpoint, "http://127.0.0.1:9001");
     EXPECT_EQ(settings.CredentialKey, "vell.backend.password");
@@ -105,9 +101,9 @@ TEST_F(StartScene, CommandLineValuesReplaceTheSettings) {
 
 TEST_F(StartScene, LoadingTheFirstSceneAgainKeepsTheRunsObjects) {
     ASSERT_TRUE(Load());
-    Engine::Di::Container* container = MainInstaller::ProjectContainer();
+    Engine::Di::Container* container = MainInstaller::ProjectContainer(*world);
     auto& app = container->Resolve<Store::App>();
-    Events::EventController* bus = Events::EventController::Instance();
+    Events::EventController* bus = Events::EventController::Instance(*world);
     app.Dispatch(Actions::SelectEpisodeAction("EP1"));
     world->Step(kFrame);
 
@@ -116,10 +112,10 @@ TEST_F(StartScene, LoadingTheFirstSceneAgainKeepsTheRunsObjects) {
     world->Step(kFrame);
     world->Step(kFrame);
     EXPECT_EQ(world->FindAll("Game Controller", true).size(), 1u);
-    EXPECT_EQ(MainInstaller::ProjectContainer(), container);
-    EXPECT_EQ(&MainInstaller::ProjectContainer()->Resolve<Store::App>(), &app);
+    EXPECT_EQ(MainInstaller::ProjectContainer(*world), container);
+    EXPECT_EQ(&MainInstaller::ProjectContainer(*world)->Resolve<Store::App>(), &app);
     EXPECT_EQ(app.Store()->GetState().SelectedEpisode, "EP1");  // state set in one scene is read in the next
-    EXPECT_EQ(Events::EventController::Instance(), bus);
+    EXPECT_EQ(Events::EventController::Instance(*world), bus);
     EXPECT_EQ(world->FindAll("EventController", true).size(), 1u);
     EXPECT_TRUE(log.Contains("this copy installs nothing"));
     EXPECT_EQ(log.Count("App initializing. User data path is " + UserDataFile().string()), 0);
@@ -127,19 +123,62 @@ TEST_F(StartScene, LoadingTheFirstSceneAgainKeepsTheRunsObjects) {
 
 TEST_F(StartScene, ASecondRunReadsTheSavedProgressBackUnchanged) {
     ASSERT_TRUE(Load());
-    auto& app = MainInstaller::ProjectContainer()->Resolve<Store::App>();
+    auto& app = MainInstaller::ProjectContainer(*world)->Resolve<Store::App>();
     app.Dispatch(Actions::CompleteChallengeAction(1, 2));
     app.Dispatch(Actions::AddNewSkill("Introductions", 50));
     StopWorld();  // quitting right after the change: it is on disk
     const std::string saved = ReadFile(UserDataFile());
-    EXPECT_EQ(MainInstaller::ProjectContainer(), nullptr);
 
     StartWorld();
+    EXPECT_EQ(MainInstaller::ProjectContainer(*world), nullptr);  // nothing of the world that went
     ASSERT_TRUE(Load());
-    auto& again = MainInstaller::ProjectContainer()->Resolve<Store::App>();
+    auto& again = MainInstaller::ProjectContainer(*world)->Resolve<Store::App>();
     EXPECT_FLOAT_EQ(again.Store()->GetState().UserData.GetLevelProgress(1), 0.5f);
     EXPECT_EQ(again.Store()->GetState().UserData.SkillData.size(), 1u);
     EXPECT_EQ(ReadFile(UserDataFile()), saved);
+}
+
+// Two worlds in one process, each started from the same scene file with its
+// own start-up options: each gets its own container, store, bus and data
+// folder, and a change in one is not seen in the other.
+TEST_F(StartScene, TwoWorldsInOneProcessShareNothing) {
+    Testing::TempDir otherData;
+    StartupOptions otherOptions = startup;
+    otherOptions.DataFolder = otherData.Path();
+    otherOptions.ConfigFolder = otherData.Path() / "config";
+    Engine::World other;
+    other.Services().Set<StartupOptions>(otherOptions);
+
+    ASSERT_TRUE(Load());
+    std::string error;
+    ASSERT_TRUE(other.LoadSceneNow("Start", &error)) << error;
+    ASSERT_EQ(MainInstaller::StartupError(other), std::nullopt);
+
+    Engine::Di::Container* here = MainInstaller::ProjectContainer(*world);
+    Engine::Di::Container* there = MainInstaller::ProjectContainer(other);
+    ASSERT_NE(here, nullptr);
+    ASSERT_NE(there, nullptr);
+    EXPECT_NE(here, there);
+    auto& appHere = here->Resolve<Store::App>();
+    auto& appThere = there->Resolve<Store::App>();
+    EXPECT_EQ(appHere.DataFolder(), data.Path());
+    EXPECT_EQ(appThere.DataFolder(), otherData.Path());
+    EXPECT_NE(Events::EventController::Instance(*world), nullptr);
+    EXPECT_NE(Events::EventController::Instance(*world), Events::EventController::Instance(other));
+    EXPECT_NE(GameController::Instance(*world), GameController::Instance(other));
+    EXPECT_EQ(other.FindAll("Game Controller", true).size(), 1u) << "the other world keeps its own Game Controller";
+
+    appThere.Dispatch(Actions::SelectEpisodeAction("EP2"));
+    EXPECT_EQ(appThere.Store()->GetState().SelectedEpisode, "EP2");
+    EXPECT_NE(appHere.Store()->GetState().SelectedEpisode, "EP2");
+    const auto otherFile = otherData.Path() / "userData.json";
+    const std::string otherBefore = std::filesystem::exists(otherFile) ? ReadFile(otherFile) : std::string();
+    appHere.Dispatch(Actions::CompleteChallengeAction(1, 2));
+    EXPECT_FLOAT_EQ(appHere.Store()->GetState().UserData.GetLevelProgress(1), 0.5f);
+    EXPECT_FLOAT_EQ(appThere.Store()->GetState().UserData.GetLevelProgress(1), 0.0f);
+    EXPECT_TRUE(std::filesystem::exists(UserDataFile()));
+    const std::string otherAfter = std::filesystem::exists(otherFile) ? ReadFile(otherFile) : std::string();
+    EXPECT_EQ(otherAfter, otherBefore) << "no write into the other world's folder";
 }
 
 TEST_F(StartScene, WithoutAGameControllerTheInstallationFailsWithItsMessage) {
@@ -148,9 +187,9 @@ TEST_F(StartScene, WithoutAGameControllerTheInstallationFailsWithItsMessage) {
     world->NewScene("Empty");
     LogRecorder log;
     auto& installer = world->CreateObject("Installer").AddComponent<MainInstaller>();
-    EXPECT_EQ(MainInstaller::ProjectContainer(), nullptr);
-    ASSERT_TRUE(MainInstaller::StartupError().has_value());
-    EXPECT_EQ(*MainInstaller::StartupError(), message);
+    EXPECT_EQ(MainInstaller::ProjectContainer(*world), nullptr);
+    ASSERT_TRUE(MainInstaller::StartupError(*world).has_value());
+    EXPECT_EQ(*MainInstaller::StartupError(*world), message);
     EXPECT_TRUE(log.Contains("Start-up failed: " + message));
     EXPECT_FALSE(std::filesystem::exists(UserDataFile()));
 
@@ -175,8 +214,8 @@ TEST_F(StartScene, ADuplicateCatalogueIdStopsTheStartUpWithALoggedError) {
     Engine::Resources::AddRoot(VELL_SOURCE_RESOURCES);
     LogRecorder log;
     ASSERT_TRUE(Load());
-    EXPECT_EQ(MainInstaller::ProjectContainer(), nullptr);
-    ASSERT_TRUE(MainInstaller::StartupError().has_value());
+    EXPECT_EQ(MainInstaller::ProjectContainer(*world), nullptr);
+    ASSERT_TRUE(MainInstaller::StartupError(*world).has_value());
     EXPECT_TRUE(log.Contains("Challenge IDs must be unique"));
     Testing::RegisterForTests();
 }

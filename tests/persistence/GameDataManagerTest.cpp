@@ -17,7 +17,7 @@ struct GameDataFixture : ::testing::Test {
     GameDataManager* manager = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(bus.Register());
+        ASSERT_TRUE(bus.Register(world));
         manager = &world.CreateObject("Game Controller").AddComponent<GameDataManager>();
         world.Step(1.0 / 60.0);  // Start
     }

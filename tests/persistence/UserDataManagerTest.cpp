@@ -41,7 +41,7 @@ struct Running {
         app.Initialize();
         manager.Initialize();
     }
-    Store::State& State() { return app.Store()->GetState(); }
+    const Store::State& State() { return app.Store()->GetState(); }
     // The file once every queued save has reached the disk.
     DataContainers::UserDataSerializable Saved() {
         manager.Flush();

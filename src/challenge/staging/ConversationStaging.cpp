@@ -19,8 +19,8 @@ namespace {
 
 const Engine::Color DimColor = *Engine::Color::FromHex("#A0A0A0");
 
-void Publish(Events::GameEvent&& e) {
-    if (auto* bus = Events::EventController::Instance()) {
+void PublishIn(Engine::World& world, Events::GameEvent& e) {
+    if (auto* bus = Events::EventController::Instance(world)) {
         bus->Publish(e);
     } else {
         Engine::Log::Warning("ConversationStaging: no event bus");
@@ -247,5 +247,7 @@ Engine::Task ConversationStaging::HighlightMidSentences(DialogueData line) {
         _shadowingCurrentDelayCountdown = counted;
     }
 }
+
+void ConversationStaging::Publish(Events::GameEvent&& e) const { PublishIn(GetWorld(), e); }
 
 }  // namespace Vell::ChallengeControllers

@@ -34,6 +34,10 @@
 #include "engine/core/Task.h"
 #include "engine/core/Types.h"
 
+namespace Vell::Events {
+class GameEvent;
+}
+
 namespace Vell::Engine {
 class Image;
 }
@@ -85,6 +89,7 @@ public:
     const std::map<std::string, std::string>& PreloadedAnimationLayerAssets() const { return _preloadedAnimationLayerAssets; }
 
 private:
+    void Publish(Events::GameEvent&& e) const;
     friend void RegisterStagingComponents();
     const DataContainers::DialogueData* CurrentLine() const;
     void Preload(const std::string& name, std::map<std::string, std::string>& into) const;

@@ -27,7 +27,16 @@ ComponentRegistry& ComponentRegistry::Instance() {
     return registry;
 }
 
+bool ComponentRegistry::Registered(const std::string& name, std::type_index type) const {
+    std::lock_guard lock(_mutex);
+    for (auto& existing : _types) {
+        if (existing->Name() == name) return existing->Type() == type;
+    }
+    return false;
+}
+
 ComponentTypeInfo& ComponentRegistry::Add(std::unique_ptr<ComponentTypeInfo> info) {
+    std::lock_guard lock(_mutex);
     // Registering a name again redescribes it in place, so components that
     // already point at the description stay valid.
     for (auto& existing : _types) {
@@ -41,6 +50,7 @@ ComponentTypeInfo& ComponentRegistry::Add(std::unique_ptr<ComponentTypeInfo> inf
 }
 
 const ComponentTypeInfo* ComponentRegistry::Find(std::string_view name) const {
+    std::lock_guard lock(_mutex);
     for (auto& type : _types) {
         if (type->Matches(name)) return type.get();
     }
@@ -48,6 +58,7 @@ const ComponentTypeInfo* ComponentRegistry::Find(std::string_view name) const {
 }
 
 const ComponentTypeInfo* ComponentRegistry::FindByType(std::type_index type) const {
+    std::lock_guard lock(_mutex);
     for (auto& info : _types) {
         if (info->Type() == type) return info.get();
     }
@@ -55,6 +66,7 @@ const ComponentTypeInfo* ComponentRegistry::FindByType(std::type_index type) con
 }
 
 std::vector<const ComponentTypeInfo*> ComponentRegistry::Types() const {
+    std::lock_guard lock(_mutex);
     std::vector<const ComponentTypeInfo*> types;
     for (auto& type : _types) types.push_back(type.get());
     return types;

@@ -4,6 +4,12 @@
 // components explicitly (RegisterXxxComponents functions), so nothing depends
 // on static initialisation order or on the linker keeping unused objects.
 //
+// The registry is type information only, one per process: registration is
+// idempotent (a name registered again for the same C++ type keeps its first
+// description; for another type the description is replaced in place, so
+// components pointing at it stay valid) and the table is locked, so lookups
+// may come from any thread. Nothing of a world is kept here.
+//
 //   registry.Register<Blinker>("Blinker")
 //       .Field("interval", &Blinker::_interval)
 //       .Field("target", &Blinker::_target)      // GameObject* : object path
@@ -11,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -62,7 +69,8 @@ private:
 template <class T>
 class ComponentDescriber {
 public:
-    explicit ComponentDescriber(ComponentTypeInfo& info) : _info(info) {}
+    explicit ComponentDescriber(ComponentTypeInfo& info, std::shared_ptr<ComponentTypeInfo> discarded = {})
+        : _info(info), _discarded(std::move(discarded)) {}
 
     template <class C, class F>
     ComponentDescriber& Field(std::string name, F C::*member) {
@@ -99,6 +107,8 @@ public:
 
 private:
     ComponentTypeInfo& _info;
+    // Set when the type was registered already: the description goes here and is dropped.
+    std::shared_ptr<ComponentTypeInfo> _discarded;
 };
 
 class ComponentRegistry {
@@ -109,6 +119,10 @@ public:
     ComponentDescriber<T> Register(std::string name) {
         auto info = std::make_unique<ComponentTypeInfo>(std::move(name), std::type_index(typeid(T)));
         info->_factory = [] { return std::unique_ptr<Component>(new T()); };
+        if (Registered(info->Name(), info->Type())) {
+            auto discarded = std::shared_ptr<ComponentTypeInfo>(std::move(info));
+            return ComponentDescriber<T>(*discarded, discarded);
+        }
         ComponentTypeInfo& ref = Add(std::move(info));
         return ComponentDescriber<T>(ref);
     }
@@ -118,7 +132,9 @@ public:
     std::vector<const ComponentTypeInfo*> Types() const;
 
 private:
+    bool Registered(const std::string& name, std::type_index type) const;
     ComponentTypeInfo& Add(std::unique_ptr<ComponentTypeInfo> info);
+    mutable std::mutex _mutex;
     std::vector<std::unique_ptr<ComponentTypeInfo>> _types;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/core/SceneLoader.h"
 
 #include <map>
-#include <mutex>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EditorEvent.h"
@@ -61,10 +60,14 @@ struct Fixup {
     std::function<void(FieldReadContext&)> run;
 };
 
-const Json& CachedTemplate(const std::string& resourcePath, std::string& fileLabel) {
-    static std::mutex mutex;
-    static std::map<std::string, Json> cache;
-    std::lock_guard lock(mutex);
+// Parsed templates of one world, by resource path. A template is read once
+// per world; another world (or this one after it is gone) reads it again.
+struct TemplateCache {
+    std::map<std::string, Json> parsed;
+};
+
+const Json& CachedTemplate(World& world, const std::string& resourcePath, std::string& fileLabel) {
+    auto& cache = world.Services().GetOrEmplace<TemplateCache>().parsed;
     fileLabel = resourcePath + ".json";
     auto it = cache.find(resourcePath);
     if (it != cache.end()) return it->second;
@@ -157,7 +160,7 @@ private:
         if (!Resources::IsSafeRelativePath(resource)) context.At("/template").Fail("unsafe template path '" + resource + "'");
         if (++_depth > kMaxTemplateDepth) context.At("/template").Fail("templates nest too deeply (a template includes itself?)");
         std::string fileLabel;
-        const Json& templateJson = CachedTemplate(resource, fileLabel);
+        const Json& templateJson = CachedTemplate(_world, resource, fileLabel);
         Document& inner = NewDocument(fileLabel);
         Context innerContext(*this, inner, "");
         auto objects = templateJson.find("objects");

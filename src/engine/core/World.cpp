@@ -6,12 +6,6 @@
 #include "engine/log/Log.h"
 
 namespace Vell::Engine {
-namespace {
-World* gCurrent = nullptr;
-}
-
-World* World::Current() { return gCurrent; }
-void World::SetCurrent(World* world) { gCurrent = world; }
 
 World::World()
     : _persistentScene(std::make_unique<Scene>("DontDestroyOnLoad")), _activeScene(std::make_unique<Scene>("")) {
@@ -23,7 +17,7 @@ World::~World() {
     _tasks.StopAll();
     _activeScene.reset();
     _persistentScene.reset();
-    if (gCurrent == this) gCurrent = nullptr;
+    _services.Clear();
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {

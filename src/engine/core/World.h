@@ -22,6 +22,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/core/Scene.h"
+#include "engine/core/ServiceTable.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/rx/ListenerList.h"
 
@@ -36,11 +37,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world the running program uses (set by the program; tests make their own).
-    static World* Current();
-    static void SetCurrent(World* world);
-
     GameClock& Clock() { return _clock; }
+    // This world's services (see ServiceTable.h); emptied when the world goes,
+    // after its objects.
+    ServiceTable& Services() { return _services; }
+    const ServiceTable& Services() const { return _services; }
     TaskScheduler& Tasks() { return _tasks; }
     MessageQueue& Messages() { return _messages; }
 
@@ -117,6 +118,7 @@ private:
     void CallOnDestroy(GameObject& object);
     bool ApplySceneLoad(const std::string& name, std::string* error);
 
+    ServiceTable _services;  // first member: the last to go
     GameClock _clock;
     TaskScheduler _tasks{_clock};
     MessageQueue _messages;

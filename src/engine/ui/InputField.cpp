@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/ui/ILabel.h"
 #include "engine/text/Utf8.h"
@@ -11,7 +12,12 @@ namespace Vell::Engine {
 
 namespace {
 
-Weak<InputField> gFocused;
+// The world's keyboard focus, kept in its services.
+struct KeyboardFocus {
+    Weak<InputField> field;
+};
+
+Weak<InputField>& FocusOf(World& world) { return world.Services().GetOrEmplace<KeyboardFocus>().field; }
 
 // Typed text as characters, without malformed bytes and control characters.
 std::u32string CleanTyped(const std::string& utf8) {
@@ -74,7 +80,8 @@ void InputField::OnDisable() {
 }
 
 void InputField::OnDestroy() {
-    if (gFocused.Get() == this) gFocused = Weak<InputField>();
+    Weak<InputField>& focused = FocusOf(GetWorld());
+    if (focused.Get() == this) focused = Weak<InputField>();
 }
 
 ITextDisplay* InputField::Display() const { return dynamic_cast<ITextDisplay*>(_display.Get()); }
@@ -102,26 +109,26 @@ void InputField::Changed() {
     _onValueChanged.Invoke(_text);
 }
 
-bool InputField::IsFocused() const { return gFocused.Get() == this; }
+bool InputField::IsFocused() const { return FocusOf(GetWorld()).Get() == this; }
 
-InputField* InputField::Focused() {
-    InputField* field = gFocused.Get();
+InputField* InputField::Focused(World& world) {
+    InputField* field = FocusOf(world).Get();
     return field && field->IsActiveAndEnabled() ? field : nullptr;
 }
 
 void InputField::ActivateInputField() {
     if (!IsInteractable()) return;
-    InputField* previous = gFocused.Get();
+    InputField* previous = FocusOf(GetWorld()).Get();
     if (previous == this) return;
     if (previous) previous->DeactivateInputField();
-    gFocused = Weak<InputField>(this);
+    FocusOf(GetWorld()) = Weak<InputField>(this);
     _caret = static_cast<int>(Text::Count(_text));
     ShowText();
 }
 
 void InputField::DeactivateInputField() {
     if (!IsFocused()) return;
-    gFocused = Weak<InputField>();
+    FocusOf(GetWorld()) = Weak<InputField>();
     ShowText();
     _onEndEdit.Invoke(_text);
 }

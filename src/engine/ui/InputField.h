@@ -1,6 +1,7 @@
 #pragma once
 // A one-line text input. Pressing it gives it the keyboard focus (one field
-// at a time has it; pressing anything else takes it away). While focused it
+// of a world at a time has it; pressing anything else takes it away; fields
+// of another world are not touched). While focused it
 // takes typed text and the editing keys:
 //   typed text     inserted at the caret; control characters and malformed
 //                  UTF-8 are dropped; at characterLimit characters (code
@@ -51,8 +52,8 @@ public:
     // Takes / gives up the keyboard focus.
     void ActivateInputField();
     void DeactivateInputField();
-    // The focused field of the app, if any.
-    static InputField* Focused();
+    // The focused field of this world, if any.
+    static InputField* Focused(World& world);
 
     // Keyboard input; ignored unless focused and interactable. Returns whether it was used.
     bool TypeText(const std::string& utf8);

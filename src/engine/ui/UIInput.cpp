@@ -60,10 +60,10 @@ void UIInput::Handle(const InputEvent& event) {
         case InputEventType::PointerUp: PointerUp(toCanvas(event.position)); break;
         case InputEventType::PointerMove: PointerMove(toCanvas(event.position)); break;
         case InputEventType::KeyDown:
-            if (InputField* field = InputField::Focused()) field->HandleKey(event.key);
+            if (InputField* field = InputField::Focused(_world)) field->HandleKey(event.key);
             break;
         case InputEventType::TextInput:
-            if (InputField* field = InputField::Focused()) field->TypeText(event.text);
+            if (InputField* field = InputField::Focused(_world)) field->TypeText(event.text);
             break;
         case InputEventType::Quit: break;
     }
@@ -93,7 +93,7 @@ GameObject* UIInput::PressedObject() const {
 }
 
 void UIInput::ReleaseFocusUnless(const GameObject* pressed) {
-    InputField* focused = InputField::Focused();
+    InputField* focused = InputField::Focused(_world);
     if (!focused) return;
     for (const GameObject* at = pressed; at; at = at->Parent()) {
         if (at == &focused->Owner()) return;
@@ -267,7 +267,7 @@ std::string UIInput::ClickByLabel(const std::string& text) {
 }
 
 std::string UIInput::TypeText(const std::string& utf8) {
-    InputField* field = InputField::Focused();
+    InputField* field = InputField::Focused(_world);
     if (!field) return "No input field has the focus";
     if (!field->IsInteractable()) return "The focused input field is not interactable";
     field->TypeText(utf8);
@@ -275,7 +275,7 @@ std::string UIInput::TypeText(const std::string& utf8) {
 }
 
 std::string UIInput::PressKey(Key key) {
-    InputField* field = InputField::Focused();
+    InputField* field = InputField::Focused(_world);
     if (!field) return "No input field has the focus";
     if (!field->HandleKey(key)) return "The focused input field does not use this key";
     return {};

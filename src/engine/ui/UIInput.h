@@ -10,7 +10,7 @@
 // and canvas groups that do not block raycasts are passed over). Event
 // routing follows PointerEvents.h. Only one pointer is tracked.
 //
-// Keyboard: text and keys go to the focused input field (InputField::Focused);
+// Keyboard: text and keys go to the focused input field (InputField::Focused(world));
 // a pointer press anywhere but on the focused field takes its focus away.
 //
 // Entry points for code and the script driver work in the same terms, on

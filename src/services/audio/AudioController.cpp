@@ -14,11 +14,6 @@ namespace Vell::Controllers {
 
 using Engine::Log;
 
-namespace {
-AudioController* gInstance = nullptr;
-AudioEngineKind gDefaultKind = AudioEngineKind::Native;
-}  // namespace
-
 std::optional<AudioEngineKind> ParseAudioEngineKind(std::string_view text) {
     if (text == "native") return AudioEngineKind::Native;
     if (text == "desktop-test") return AudioEngineKind::DesktopTest;
@@ -35,32 +30,37 @@ const char* ToString(AudioEngineKind kind) {
     return "native";
 }
 
-void AudioController::SetDefaultEngineKind(AudioEngineKind kind) { gDefaultKind = kind; }
-AudioEngineKind AudioController::DefaultEngineKind() { return gDefaultKind; }
-
-AudioController::AudioController() : AudioController(gDefaultKind) {}
-AudioController::AudioController(AudioEngineKind kind, AudioServices services) : _kind(kind), _services(services) {}
+AudioController::AudioController() : _kind(AudioEngineKind::Native), _kindGiven(false) {}
+AudioController::AudioController(AudioEngineKind kind, AudioServices services)
+    : _kind(kind), _kindGiven(true), _services(services) {}
 
 AudioController::~AudioController() {
-    if (gInstance == this) gInstance = nullptr;
+    _registration.Dispose();
 }
 
-AudioController* AudioController::Instance() { return gInstance; }
+AudioController* AudioController::Instance(Engine::World& world) {
+    return world.Services().TryGet<AudioController>();
+}
 
 void AudioController::Awake() {
-    if (gInstance && gInstance != this) {
-        GetWorld().Destroy(&Owner());
+    Engine::World& world = GetWorld();
+    if (AudioController* live = Instance(world); live && live != this) {
+        world.Destroy(&Owner());
         return;
     }
-    gInstance = this;
+    _registration = world.Services().SetScoped<AudioController>(*this);
+    if (!_kindGiven) {
+        if (auto* settings = world.Services().TryGet<AudioControllerSettings>()) _kind = settings->EngineKind;
+    }
     RegisterMessage("AEcallback_SentenceAudioDidFinishPlayback",
                     [this](const std::string& result) { AEcallback_SentenceAudioDidFinishPlayback(result); });
 }
 
 void AudioController::Start() {
-    if (gInstance != this) return;
-    _bus = _services.bus ? _services.bus : Events::EventController::Instance();
-    Engine::AudioSystem* audio = _services.audio ? _services.audio : Engine::AudioSystem::Current();
+    if (Instance(GetWorld()) != this) return;
+    _bus = _services.bus ? _services.bus : Events::EventController::Instance(GetWorld());
+    Engine::AudioSystem* audio =
+        _services.audio ? _services.audio : GetWorld().Services().TryGet<Engine::AudioSystem>();
     switch (_kind) {
         case AudioEngineKind::Native:
             if (_bus && audio) {
@@ -102,9 +102,7 @@ void AudioController::Start() {
         Events::EventDelegate<Events::UnloadDialogueAudioEvent>(this, &AudioController::OnUnloadDialogueAudio)));
 }
 
-void AudioController::OnDestroy() {
-    if (gInstance == this) gInstance = nullptr;
-}
+void AudioController::OnDestroy() { _registration.Dispose(); }
 
 void AudioController::OnAudioSystemShutdown() {
     Log::Info("AudioController: audio system shut down");

@@ -6,8 +6,10 @@
 //
 // The engine is chosen by a setting (AudioEngineKind): the native engine of a
 // learner's app, the desktop test engine (logs only) or none (logs "Device not
-// supported"). The bus defaults to EventController::Instance() and the audio
-// system to AudioSystem::Current(). When the audio system shuts down first (as
+// supported"). A controller made by a scene file takes its kind from its
+// world's AudioControllerSettings service (none: native), its bus from
+// EventController::Instance(world) and its audio system from the world's
+// services. When the audio system shuts down first (as
 // it should, before the world), the controller shuts its engine down then and
 // carries on without one: plays take the skip path.
 //
@@ -48,26 +50,27 @@ enum class AudioEngineKind { Native, DesktopTest, None };
 std::optional<AudioEngineKind> ParseAudioEngineKind(std::string_view text);
 const char* ToString(AudioEngineKind kind);
 
-// What the controller works with; null members are looked up when it starts.
+// What the controller works with; null members are looked up in its world when it starts.
 struct AudioServices {
-    Events::EventController* bus = nullptr;  // null: EventController::Instance()
-    Engine::AudioSystem* audio = nullptr;    // null: AudioSystem::Current()
+    Events::EventController* bus = nullptr;  // null: EventController::Instance(world)
+    Engine::AudioSystem* audio = nullptr;    // null: the world's AudioSystem service
+};
+
+// A world service: the engine kind of controllers made without arguments
+// (the component factory of scene files); the program sets it from its settings.
+struct AudioControllerSettings {
+    AudioEngineKind EngineKind = AudioEngineKind::Native;
 };
 
 class AudioController : public Engine::Component {
 public:
-
-    // The engine kind a controller made without arguments uses (the component
-    // factory of scene files); the program sets it from its settings.
-    static void SetDefaultEngineKind(AudioEngineKind kind);
-    static AudioEngineKind DefaultEngineKind();
-
     AudioController();
     explicit AudioController(AudioEngineKind kind, AudioServices services = {});
     ~AudioController() override;
 
-    // The one live controller, or null.
-    static AudioController* Instance();
+    // The one live controller of the world, or null. A second controller
+    // waking in the same world removes its own object.
+    static AudioController* Instance(Engine::World& world);
 
     // The engine's answer: seconds, the same value a PlayAudioEvent gets.
     float GetAudioFileLength(const std::string& pathToAudioFile);
@@ -97,7 +100,9 @@ private:
     void OnAudioSystemShutdown();
 
     AudioEngineKind _kind;
+    bool _kindGiven;  // false: the world's AudioControllerSettings decide at Awake
     AudioServices _services;
+    Engine::Rx::Subscription _registration;  // as the world's controller
     Events::EventController* _bus = nullptr;
     IAudioEngine* _audioEngine = nullptr;
     std::unique_ptr<IAudioEngine> _ownedEngine;  // engines that are not components

@@ -1,35 +1,35 @@
 #include "services/events/EventController.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
+
+#include "engine/core/World.h"
 
 namespace Vell::Events {
 
-EventController* EventController::_instance = nullptr;
-
 namespace {
-EventController::InstanceFinder& Finder() {
-    static EventController::InstanceFinder finder;
-    return finder;
-}
+// Wiring, not state: set once at start-up to the same function every time.
+std::atomic<EventController::InstanceFinder> gFinder{nullptr};
 }  // namespace
 
-EventController::~EventController() {
-    if (_instance == this) _instance = nullptr;
+EventController::~EventController() = default;
+
+EventController* EventController::Instance(Engine::World& world) {
+    if (auto* bus = world.Services().TryGet<EventController>()) return bus;
+    InstanceFinder finder = gFinder.load();
+    if (!finder) return nullptr;
+    EventController* found = finder(world);
+    if (found && found->Register(world)) return found;
+    return world.Services().TryGet<EventController>();
 }
 
-EventController* EventController::Instance() {
-    if (!_instance && Finder()) {
-        if (EventController* found = Finder()()) _instance = found;
-    }
-    return _instance;
-}
+void EventController::SetInstanceFinder(InstanceFinder finder) { gFinder.store(finder); }
 
-void EventController::SetInstanceFinder(InstanceFinder finder) { Finder() = std::move(finder); }
-
-bool EventController::Register() {
-    if (_instance && _instance != this) return false;
-    _instance = this;
+bool EventController::Register(Engine::World& world) {
+    EventController* registered = world.Services().TryGet<EventController>();
+    if (registered) return registered == this;
+    _registration = world.Services().SetScoped<EventController>(*this);
     return true;
 }
 

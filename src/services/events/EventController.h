@@ -16,9 +16,11 @@
 // - An exception from a handler ends the publish and reaches the publisher.
 // - Main thread only; no locks.
 //
-// One bus is registered per run (Instance). Register is the bus's creation
-// step: it returns false when another bus is already registered, and the
-// caller then destroys its own object.
+// One bus is registered per world (Instance(world), kept in the world's
+// services). Register is the bus's creation step: it returns false when the
+// world has another bus already, and the caller then destroys its own object.
+// The registration ends when the bus is destroyed; a world that goes first
+// simply forgets it.
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -29,6 +31,10 @@
 #include "engine/rx/Subscription.h"
 #include "services/events/EventDelegate.h"
 #include "services/events/GameEvent.h"
+
+namespace Vell::Engine {
+class World;
+}
 
 namespace Vell::Events {
 
@@ -42,15 +48,17 @@ public:
     EventController& operator=(const EventController&) = delete;
     ~EventController();
 
-    // The registered bus; when none is registered yet, asks the finder (set
-    // by the engine wiring to look among the loaded scene objects), registers
-    // what it finds and returns it. Null when there is no bus at all.
-    static EventController* Instance();
-    using InstanceFinder = std::function<EventController*()>;
+    // The world's registered bus; when none is registered yet, asks the
+    // finder (set once by the app's component registration to look among the
+    // world's loaded objects), registers what it finds and returns it. Null
+    // when the world has no bus at all.
+    static EventController* Instance(Engine::World& world);
+    // A stateless lookup, the same for every world.
+    using InstanceFinder = EventController* (*)(Engine::World&);
     static void SetInstanceFinder(InstanceFinder finder);
 
-    // Becomes the registered bus unless another is registered already.
-    bool Register();
+    // Becomes the world's registered bus unless it has another already.
+    bool Register(Engine::World& world);
 
     template <class T>
     void Subscribe(const EventDelegate<T>& handler);
@@ -100,8 +108,7 @@ private:
     std::unordered_map<HandlerKey, WrapperPtr, HandlerKeyHash> _delegateLookup;
     // Lets scoped subscriptions tell whether the bus still exists.
     std::shared_ptr<EventController*> _self = std::make_shared<EventController*>(this);
-
-    static EventController* _instance;
+    Engine::Rx::Subscription _registration;  // in a world's services
 };
 
 template <class T>

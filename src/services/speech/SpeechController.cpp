@@ -14,14 +14,6 @@ namespace Vell::Controllers {
 
 using Engine::Log;
 
-namespace {
-
-SpeechController* gInstance = nullptr;
-SpeechEngineKind gDefaultKind = SpeechEngineKind::Recognizer;
-SpeechServices gDefaultServices;
-
-}  // namespace
-
 std::optional<SpeechEngineKind> ParseSpeechEngineKind(std::string_view text) {
     if (text == "recognizer") return SpeechEngineKind::Recognizer;
     if (text == "typed") return SpeechEngineKind::Typed;
@@ -38,32 +30,32 @@ const char* ToString(SpeechEngineKind kind) {
     return "recognizer";
 }
 
-void SpeechController::SetDefaults(SpeechEngineKind kind, SpeechServices services) {
-    gDefaultKind = kind;
-    gDefaultServices = std::move(services);
-}
-
-SpeechEngineKind SpeechController::DefaultEngineKind() { return gDefaultKind; }
-
-SpeechController::SpeechController() : SpeechController(gDefaultKind, gDefaultServices) {}
+SpeechController::SpeechController() : _kind(SpeechEngineKind::Recognizer), _kindGiven(false) {}
 
 SpeechController::SpeechController(SpeechEngineKind kind, SpeechServices services)
-    : _kind(kind), _services(std::move(services)) {}
+    : _kind(kind), _kindGiven(true), _services(std::move(services)) {}
 
-SpeechController::~SpeechController() {
-    if (gInstance == this) gInstance = nullptr;
+SpeechController::~SpeechController() { _registration.Dispose(); }
+
+SpeechController* SpeechController::Instance(Engine::World& world) {
+    return world.Services().TryGet<SpeechController>();
 }
 
-SpeechController* SpeechController::Instance() { return gInstance; }
-
 void SpeechController::Awake() {
-    if (!gInstance) gInstance = this;
+    Engine::World& world = GetWorld();
+    if (!Instance(world)) _registration = world.Services().SetScoped<SpeechController>(*this);
+    if (!_kindGiven) {
+        if (auto* settings = world.Services().TryGet<SpeechControllerSettings>()) {
+            _kind = settings->EngineKind;
+            _services = settings->Services;
+        }
+    }
     RegisterMessage("ReceivedCorrectWordIndex", [this](const std::string& text) { ReceivedCorrectWordIndex(text); });
     RegisterMessage("ReceivedInCorrectWordIndex", [this](const std::string& text) { ReceivedInCorrectWordIndex(text); });
     RegisterMessage(ISpeechEngine::ReportsDeliveredMessage, [this](const std::string& stop) { ReceivedReportsDelivered(stop); });
     RegisterMessage("ReceivedRealtimeSpeechResult",
                     [this](const std::string& text) { ReceivedRealtimeSpeechResult(text); });
-    _bus = _services.bus ? _services.bus : Events::EventController::Instance();
+    _bus = _services.bus ? _services.bus : Events::EventController::Instance(GetWorld());
     if (!_bus) {
         Log::Error("SpeechController: no event bus");
         return;
@@ -76,7 +68,7 @@ void SpeechController::Awake() {
 }
 
 void SpeechController::OnDestroy() {
-    if (gInstance == this) gInstance = nullptr;
+    _registration.Dispose();
 }
 
 bool SpeechController::CreateEngine() {

@@ -58,28 +58,31 @@ enum class SpeechEngineKind { Recognizer, Typed, DesktopTest };
 std::optional<SpeechEngineKind> ParseSpeechEngineKind(std::string_view text);
 const char* ToString(SpeechEngineKind kind);
 
-// What the controller works with; null members are looked up when needed.
+// What the controller works with; null members are looked up in its world when needed.
 struct SpeechServices {
-    Events::EventController* bus = nullptr;    // null: EventController::Instance()
+    Events::EventController* bus = nullptr;    // null: EventController::Instance(world)
     Engine::MessageQueue* messages = nullptr;  // null: the world's queue
     NativeSpeechSetup native;                  // judging is set from the kind
     // Makes the engine instead of the kind's own (tests). Null result: failure.
     std::function<std::unique_ptr<ISpeechEngine>()> engineFactory;
 };
 
+// A world service: the kind and services of controllers made without
+// arguments (the component factory of scene files); the program sets them
+// from its settings. Read when the controller wakes.
+struct SpeechControllerSettings {
+    SpeechEngineKind EngineKind = SpeechEngineKind::Recognizer;
+    SpeechServices Services;
+};
+
 class SpeechController : public Engine::Component {
 public:
-    // The kind and services a controller made without arguments uses (the
-    // component factory of scene files); the program sets them from its settings.
-    static void SetDefaults(SpeechEngineKind kind, SpeechServices services = {});
-    static SpeechEngineKind DefaultEngineKind();
-
     SpeechController();
     explicit SpeechController(SpeechEngineKind kind, SpeechServices services = {});
     ~SpeechController() override;
 
-    // The live controller, or null.
-    static SpeechController* Instance();
+    // The world's live controller (the first awake one), or null.
+    static SpeechController* Instance(Engine::World& world);
 
     // Plug-in entry points (also registered as the object's messages).
     void ReceivedCorrectWordIndex(const std::string& wordIndex);
@@ -118,7 +121,9 @@ private:
     void Report(const std::string& wordIndex, bool isCorrect);
 
     SpeechEngineKind _kind;
+    bool _kindGiven;  // false: the world's SpeechControllerSettings decide at Awake
     SpeechServices _services;
+    Engine::Rx::Subscription _registration;  // as the world's live controller
     Events::EventController* _bus = nullptr;
     std::unique_ptr<ISpeechEngine> _speechEngine;
     long _stopsRequested = 0;  // StopListening calls made to _speechEngine

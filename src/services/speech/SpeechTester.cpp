@@ -10,7 +10,7 @@
 namespace Vell::Controllers {
 
 void SpeechTester::Awake() {
-    if (!_bus) _bus = Events::EventController::Instance();
+    if (!_bus) _bus = Events::EventController::Instance(GetWorld());
     // Only a top-level object can survive scene changes: take the root.
     Engine::GameObject* root = &Owner();
     while (root->Parent()) root = root->Parent();

@@ -95,7 +95,7 @@ void SettingsReducers::SendProgressQuery(State& state) {
     std::weak_ptr<char> token = _replyToken;
     _backend->LogEvent(request, [this, &state, token](const Backend::LogEventReply& reply) {
         if (token.expired()) return;
-        OnProgressQueryReply(state, reply);
+        OnProgressQueryReply(_directWrite ? _directWrite() : state, reply);
     });
 }
 

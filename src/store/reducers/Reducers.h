@@ -43,6 +43,10 @@ public:
     // Replies to progress queries sent so far will change nothing: for the
     // owner of the state to call before the state goes away.
     void CancelPendingReplies() { _replyToken = std::make_shared<char>(); }
+    // Where a progress reply writes, outside any dispatch: the store's
+    // MutableStateForDirectWrite (set by App). Unset, the reply writes into
+    // the state object the query was reduced in (reducers used without a store).
+    void SetDirectWriteRoute(std::function<State&()> route) { _directWrite = std::move(route); }
 
 private:
     void SendProgressQuery(State& state);
@@ -53,6 +57,7 @@ private:
     Store::IAssetBundleDownloadManager* _downloadManager;
     std::int32_t lastCompletedChallengeKey = 0;
     std::shared_ptr<char> _replyToken = std::make_shared<char>();
+    std::function<State&()> _directWrite;
 };
 
 class UserDataReducers {

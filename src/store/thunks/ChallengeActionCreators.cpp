@@ -21,7 +21,7 @@ int ChallengeActionCreators::DifficultyFor(float progress, bool hasProgress, int
 
 Redux::ActionPtr ChallengeActionCreators::CreateLoadChallengeAction(const DataContainers::Challenge& challenge) {
     return std::make_shared<const Thunk>([challenge](const Redux::Dispatcher& dispatch,
-                                                     const std::function<State&()>& getState) {
+                                                     const std::function<const State&()>& getState) {
         const auto& progress = getState().UserData.LevelProgress;
         const float* p = progress.Find(challenge.Id());
         const int difficulty = DifficultyFor(p ? *p : 0.0f, p != nullptr, challenge.DifficultyLevels());
@@ -33,7 +33,7 @@ Redux::ActionPtr ChallengeActionCreators::CreateLoadChallengeAction(const DataCo
 Redux::ActionPtr ChallengeActionCreators::CreateBeginConversationAction(DataContainers::Conversation conversation) {
     return std::make_shared<const Thunk>([conversation = std::move(conversation)](
                                              const Redux::Dispatcher& dispatch,
-                                             const std::function<State&()>& getState) {
+                                             const std::function<const State&()>& getState) {
         const int difficulty = getState().CurrentDifficultyLevel;
         std::vector<DataContainers::DialogueData> lines;
         lines.reserve(conversation.Dialogue.size());

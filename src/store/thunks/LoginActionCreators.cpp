@@ -3,7 +3,6 @@
 #include "engine/log/Log.h"
 #include "store/State.h"
 #include "store/actions/LoginActions.h"
-#include "store/thunks/PendingReplies.h"
 
 namespace Vell::Actions {
 
@@ -21,14 +20,15 @@ Redux::ActionPtr LoginActionCreators::Login(std::string_view username, std::stri
         request.Password = std::string(password);
     }
     return std::make_shared<const Thunk>([request, backend](const Redux::Dispatcher& dispatch,
-                                                            const std::function<State&()>&) {
+                                                            const std::function<const State&()>&,
+                                                            const Redux::ThunkContext<State>& context) {
         dispatch(Redux::MakeAction(BeginLoginAction(WaitingText)));
         if (!backend) {
             Engine::Log::Error("Login: no backend client");
             dispatch(Redux::MakeAction(LoginFailedAction(FailedText)));
             return;
         }
-        std::weak_ptr<char> token = PendingReplies::Token();
+        std::weak_ptr<const void> token = context.StoreAlive;
         backend->Authenticate(request, [dispatch, request, token](const Backend::AuthenticationReply& reply) {
             if (token.expired()) return;
             if (reply.HasErrors) {

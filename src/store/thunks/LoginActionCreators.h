@@ -26,7 +26,8 @@ public:
     // sends the authentication, and on the reply LoginFailedAction or
     // LoginSucceededAction("Success", name, password) with what was sent.
     // Without a backend the log-in fails at once (logged). The backend must
-    // outlive the replies it delivers (see PendingReplies).
+    // outlive the replies it delivers; replies that arrive after the store is
+    // gone change nothing (ThunkContext::StoreAlive).
     static Redux::ActionPtr Login(std::string_view username, std::string_view password,
                                   Backend::IBackendClient* backend, const PlaceholderAccount& placeholder);
 };

@@ -9,7 +9,7 @@ namespace {
 template <class A>
 const Redux::ActionPtr& DispatchOnce() {
     static const Redux::ActionPtr thunk = std::make_shared<const Redux::ThunkAction<Store::State>>(
-        [](const Redux::Dispatcher& dispatch, const std::function<Store::State&()>&) {
+        [](const Redux::Dispatcher& dispatch, const std::function<const Store::State&()>&) {
             dispatch(Redux::MakeAction(A()));
         });
     return thunk;

@@ -7,7 +7,6 @@
 #include "store/actions/ChallengeActions.h"
 #include "store/actions/EpisodeActions.h"
 #include "store/actions/UserDataActions.h"
-#include "store/thunks/PendingReplies.h"
 
 namespace Vell::Actions {
 
@@ -32,10 +31,10 @@ void Unlock(const Redux::Dispatcher& dispatch, const State& state, const DataCon
     dispatch(Redux::MakeAction(UnlockNextEpisodeAction()));
 }
 
-void SendLeaderboardScore(Backend::IBackendClient& backend, std::int64_t percentComplete) {
+void SendLeaderboardScore(Backend::IBackendClient& backend, std::int64_t percentComplete,
+                          const std::weak_ptr<const void>& token) {
     Backend::GetMyTeamsRequest teams;
     teams.Durable = true;
-    std::weak_ptr<char> token = PendingReplies::Token();
     backend.GetMyTeams(teams, [&backend, percentComplete, token](const Backend::GetMyTeamsReply& reply) {
         if (token.expired()) return;
         if (reply.HasErrors) {
@@ -60,9 +59,9 @@ void SendLeaderboardScore(Backend::IBackendClient& backend, std::int64_t percent
     });
 }
 
-void SendProgress(Backend::IBackendClient& backend, const std::function<State&()>& getState, int challengeId,
+void SendProgress(Backend::IBackendClient& backend, const Redux::ThunkContext<State>& context, int challengeId,
                   std::int64_t percentComplete, const std::string& level) {
-    std::weak_ptr<char> token = PendingReplies::Token();
+    const std::weak_ptr<const void> token = context.StoreAlive;
 
     Backend::LogEventRequest highest(Backend::EventKeys::ProgressUpdate, true);
     highest.SetEventAttribute("PATH", "HighestChallengeCompleted" + level).SetEventAttribute("VAL", challengeId);
@@ -84,12 +83,13 @@ void SendProgress(Backend::IBackendClient& backend, const std::function<State&()
 
     Backend::LogEventRequest perLevel(Backend::EventKeys::ProgressUpdate, true);
     perLevel.SetEventAttribute("PATH", "overallPercentageComplete" + level).SetEventAttribute("VAL", percentComplete);
-    backend.LogEvent(perLevel, [token, getState, percentComplete, level](const Backend::LogEventReply& reply) {
+    auto write = context.MutableStateForDirectWrite;
+    backend.LogEvent(perLevel, [token, write, percentComplete, level](const Backend::LogEventReply& reply) {
         if (token.expired()) return;
         if (reply.HasErrors) {
             Log::Error("ERROR: PROGRESS_UPDATE - overallPercentageCompleteToeicLevel " + reply.JSONString);
             // Written straight into the shared state; subscribers see it with the next dispatch.
-            State& state = getState();
+            State& state = write();
             state.ProgressUpdateFailedCount += 1;
             Log::Info("ProgressUpdateFailedCount: " + std::to_string(state.ProgressUpdateFailedCount));
             return;
@@ -102,7 +102,7 @@ void SendProgress(Backend::IBackendClient& backend, const std::function<State&()
 
 Redux::ActionPtr UserDataActionCreators::CreateAddSkillAction(std::string skill) {
     return std::make_shared<const Thunk>([skill = std::move(skill)](const Redux::Dispatcher& dispatch,
-                                                                    const std::function<State&()>& getState) {
+                                                                    const std::function<const State&()>& getState) {
         for (const auto& entry : getState().UserData.SkillData) {
             if (entry.HeaderText && *entry.HeaderText == skill) {
                 dispatch(Redux::MakeAction(IncreaseSkillProgress(&entry, SkillProgressStep)));
@@ -130,8 +130,9 @@ std::int64_t UserDataActionCreators::PercentComplete(const State& state) {
 Redux::ActionPtr UserDataActionCreators::CreateCompleteChallengeAction(int challengeId, int numberOfDifficultyLevels,
                                                                        Backend::IBackendClient* backend) {
     return std::make_shared<const Thunk>([=](const Redux::Dispatcher& dispatch,
-                                             const std::function<State&()>& getState) {
-        State& state = getState();
+                                             const std::function<const State&()>& getState,
+                                             const Redux::ThunkContext<State>& context) {
+        const State& state = getState();
         if (Completed(state.UserData, challengeId)) return;
         dispatch(Redux::MakeAction(CompleteChallengeAction(challengeId, numberOfDifficultyLevels)));
 
@@ -153,8 +154,8 @@ Redux::ActionPtr UserDataActionCreators::CreateCompleteChallengeAction(int chall
             return;
         }
         const std::string level = DataContainers::ToLevelText(state.UserData.TargetTOEICLevel);
-        SendLeaderboardScore(*backend, percentComplete);
-        SendProgress(*backend, getState, challengeId, percentComplete, level);
+        SendLeaderboardScore(*backend, percentComplete, context.StoreAlive);
+        SendProgress(*backend, context, challengeId, percentComplete, level);
     });
 }
 

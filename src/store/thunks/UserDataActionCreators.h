@@ -27,7 +27,8 @@ public:
     // failures are logged and never undo the local progress; a failed
     // per-level percentage upload adds 1 to State::ProgressUpdateFailedCount.
     // Without a backend the uploads are skipped with a warning. The backend
-    // must outlive the replies it delivers (see PendingReplies).
+    // must outlive the replies it delivers; replies that arrive after the
+    // store is gone change nothing (ThunkContext::StoreAlive).
     static Redux::ActionPtr CreateCompleteChallengeAction(int challengeId, int numberOfDifficultyLevels,
                                                           Backend::IBackendClient* backend);
 

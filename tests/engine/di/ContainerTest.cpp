@@ -117,6 +117,7 @@ struct Eager {
 };
 
 TEST_F(ContainerTest, InitializeAllMakesInitializablesAndNonLazyInstancesOnly) {
+    Eager::made = 0;  // counted across the whole program otherwise
     container.Bind<Reducers>();
     container.Bind<Root>();
     container.Bind<Eager>().NonLazy();

@@ -146,3 +146,29 @@ TEST_F(KeyboardInput, PasswordsAreShownMaskedAndANonInteractableFieldTakesNothin
 }
 
 }  // namespace
+
+namespace {
+
+// Two worlds in one process: each has its own keyboard focus, so keys typed
+// into one never reach a field focused in the other.
+TEST_F(KeyboardInput, AFieldFocusedInAnotherWorldTakesNoKeysFromThisOne) {
+    World other;
+    InputField& elsewhere = other.CreateObject("Field").AddComponent<InputField>();
+    elsewhere.ActivateInputField();
+    ASSERT_TRUE(elsewhere.IsFocused());
+    EXPECT_EQ(InputField::Focused(other), &elsewhere);
+    EXPECT_EQ(InputField::Focused(world), nullptr);
+
+    Type("lost");
+    EXPECT_EQ(elsewhere.Text(), "");
+    EXPECT_NE(input.TypeText("lost"), "") << "no field of this world has the focus";
+
+    Focus();  // this world's field takes the focus; the other world's keeps its own
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(elsewhere.IsFocused());
+    Type("here");
+    EXPECT_EQ(field->Text(), "here");
+    EXPECT_EQ(elsewhere.Text(), "");
+}
+
+}  // namespace

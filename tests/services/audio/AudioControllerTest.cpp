@@ -27,7 +27,7 @@ TEST_F(AudioServiceTest, InitialiseLoadsTheSixEffectsAndNoDialogue) {
         ++n;
     }
     EXPECT_TRUE(Engine().PreloadedFiles().empty());
-    EXPECT_EQ(AudioController::Instance(), controller);
+    EXPECT_EQ(AudioController::Instance(world), controller);
 }
 
 // Preloading five lines loads 1-3 and queues 4 and 5; line 1 finishing
@@ -308,7 +308,7 @@ TEST_F(AudioServiceTest, SecondControllerRemovesItsOwnObject) {
     second.AddComponent<AudioController>(AudioEngineKind::Native, AudioServices{&bus, &audio});
     Step(2);
     EXPECT_EQ(world.Find("Second Audio"), nullptr);
-    EXPECT_EQ(AudioController::Instance(), controller);
+    EXPECT_EQ(AudioController::Instance(world), controller);
     Preload(Line(1));
     EXPECT_EQ(Engine().PreloadedFiles().size(), 1u) << "only one controller handles the events";
 }
@@ -319,7 +319,7 @@ class LoggingEngineTest : public AudioServiceTest {
 protected:
     void SetUp() override {
         Engine::Resources::SetRoot(Engine::Testing::AudioTestRoot());
-        ASSERT_TRUE(bus.Register());
+        ASSERT_TRUE(bus.Register(world));
         bus.Subscribe(Events::EventDelegate<Events::AudioFinishedPlayingEvent>(
             this, "OnFinished", [this](Events::AudioFinishedPlayingEvent&) { finishedAt.push_back(Now()); }));
     }
@@ -355,7 +355,6 @@ TEST_F(LoggingEngineTest, NoEngineLogsDeviceNotSupported) {
 }
 
 TEST_F(LoggingEngineTest, WithoutAnAudioSystemPlaysAreSkipped) {
-    Engine::AudioSystem::SetCurrent(nullptr);
     controller = &world.CreateObject("Game Controller")
                       .AddComponent<AudioController>(AudioEngineKind::Native, AudioServices{&bus, nullptr});
     Step();
@@ -365,18 +364,37 @@ TEST_F(LoggingEngineTest, WithoutAnAudioSystemPlaysAreSkipped) {
     EXPECT_TRUE(StepUntilFinished(1, 1.1));
 }
 
-// A scene's "AudioController" gets the engine kind the program's setting chose.
-TEST_F(LoggingEngineTest, SceneComponentUsesTheDefaultEngineKind) {
+// A scene's "AudioController" gets the engine kind its own world's settings chose.
+TEST_F(LoggingEngineTest, SceneComponentUsesTheEngineKindOfItsWorld) {
     RegisterAudioComponents();
     RegisterAudioComponents();  // a second registration is harmless
     const auto* type = Engine::ComponentRegistry::Instance().Find("AudioController");
     ASSERT_NE(type, nullptr);
-    AudioController::SetDefaultEngineKind(AudioEngineKind::DesktopTest);
-    auto component = type->Create();
-    AudioController::SetDefaultEngineKind(AudioEngineKind::Native);
-    auto* made = dynamic_cast<AudioController*>(component.get());
+    Engine::World other;
+    world.Services().Emplace<AudioControllerSettings>(AudioControllerSettings{AudioEngineKind::DesktopTest});
+    other.Services().Emplace<AudioControllerSettings>(AudioControllerSettings{AudioEngineKind::None});
+    auto* here = dynamic_cast<AudioController*>(&world.CreateObject("Game Controller").AddComponent(type->Create()));
+    auto* there = dynamic_cast<AudioController*>(&other.CreateObject("Game Controller").AddComponent(type->Create()));
+    ASSERT_NE(here, nullptr);
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(here->EngineKind(), AudioEngineKind::DesktopTest);
+    EXPECT_EQ(there->EngineKind(), AudioEngineKind::None);
+    EXPECT_EQ(AudioController::Instance(world), here);
+    EXPECT_EQ(AudioController::Instance(other), there);
+}
+
+TEST(AudioControllerInstance, WorldWithoutSettingsGetsTheNativeEngineKindAndForgetsItsController) {
+    RegisterAudioComponents();
+    Engine::World world;
+    auto& object = world.CreateObject("Game Controller");
+    auto* made = dynamic_cast<AudioController*>(
+        &object.AddComponent(Engine::ComponentRegistry::Instance().Find("AudioController")->Create()));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->EngineKind(), AudioEngineKind::DesktopTest);
+    EXPECT_EQ(made->EngineKind(), AudioEngineKind::Native);
+    EXPECT_EQ(AudioController::Instance(world), made);
+    world.Destroy(&object);
+    world.FlushDestroyed();
+    EXPECT_EQ(AudioController::Instance(world), nullptr);
 }
 
 TEST(AudioEngineKind, ParsesTheSettingValues) {

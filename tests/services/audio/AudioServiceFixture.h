@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         Engine::Resources::SetRoot(Engine::Testing::AudioTestRoot());
         Engine::DataFolder::SetPath(dataFolder.Path());
-        ASSERT_TRUE(bus.Register());
+        ASSERT_TRUE(bus.Register(world));
         advance = world.AddSystem(Engine::FramePhase::Input, [this] { audio.Advance(world.Clock().UnscaledDeltaTime()); });
         bus.Subscribe(Events::EventDelegate<Events::AudioFinishedPlayingEvent>(
             this, "OnFinished", [this](Events::AudioFinishedPlayingEvent&) { finishedAt.push_back(Now()); }));

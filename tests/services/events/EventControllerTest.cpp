@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "services/events/Events.h"
 
 using namespace Vell::Events;
+namespace Engine = Vell::Engine;
 
 namespace {
 
@@ -193,34 +196,72 @@ TEST_F(EventBus, ScopedSubscriptionUnsubscribesAndMayOutliveTheBus) {
 }
 
 TEST(EventBusInstance, FirstRegisteredBusStaysUntilDestroyed) {
-    ASSERT_EQ(EventController::Instance(), nullptr);
+    Engine::World world;
+    ASSERT_EQ(EventController::Instance(world), nullptr);
     {
         EventController first;
-        EXPECT_TRUE(first.Register());
+        EXPECT_TRUE(first.Register(world));
         EventController second;
-        EXPECT_FALSE(second.Register());
-        EXPECT_EQ(EventController::Instance(), &first);
+        EXPECT_FALSE(second.Register(world));
+        EXPECT_TRUE(first.Register(world));  // again: still the one
+        EXPECT_EQ(EventController::Instance(world), &first);
     }
-    EXPECT_EQ(EventController::Instance(), nullptr);
+    EXPECT_EQ(EventController::Instance(world), nullptr);
 }
 
-TEST(EventBusInstance, FinderIsAskedOnlyWhenNoneIsRegistered) {
-    ASSERT_EQ(EventController::Instance(), nullptr);
-    int asked = 0;
+TEST(EventBusInstance, EachWorldHasItsOwnBus) {
+    Engine::World one;
+    Engine::World two;
+    EventController busOfOne;
+    EventController busOfTwo;
+    EXPECT_TRUE(busOfOne.Register(one));
+    EXPECT_TRUE(busOfTwo.Register(two));
+    EXPECT_EQ(EventController::Instance(one), &busOfOne);
+    EXPECT_EQ(EventController::Instance(two), &busOfTwo);
+}
+
+TEST(EventBusInstance, BusOutlivingItsWorldIsSafe) {
+    EventController bus;
     {
-        EventController inScene;
-        EventController::SetInstanceFinder([&] {
-            ++asked;
-            return &inScene;
-        });
-        EXPECT_EQ(EventController::Instance(), &inScene);
-        EXPECT_EQ(EventController::Instance(), &inScene);
-        EXPECT_EQ(asked, 1);
+        Engine::World world;
+        EXPECT_TRUE(bus.Register(world));
+    }
+    Engine::World next;
+    EXPECT_EQ(EventController::Instance(next), nullptr);
+    EXPECT_TRUE(bus.Register(next));
+    EXPECT_EQ(EventController::Instance(next), &bus);
+}
+
+// A scene object holding a bus, as the app's bus host does.
+class BusHolder : public Engine::Component {
+public:
+    EventController bus;
+    static int asked;
+    static EventController* Find(Engine::World& world) {
+        ++asked;
+        Engine::GameObject* object = world.Find("Bus", true);
+        auto* holder = object ? object->GetComponent<BusHolder>() : nullptr;
+        return holder ? &holder->bus : nullptr;
+    }
+};
+int BusHolder::asked = 0;
+
+TEST(EventBusInstance, FinderIsAskedOnlyWhenNoneIsRegistered) {
+    BusHolder::asked = 0;
+    EventController::SetInstanceFinder(&BusHolder::Find);
+    {
+        Engine::World world;
+        auto& holder = world.CreateObject("Bus").AddComponent<BusHolder>();
+        EXPECT_EQ(EventController::Instance(world), &holder.bus);
+        EXPECT_EQ(EventController::Instance(world), &holder.bus);
+        EXPECT_EQ(BusHolder::asked, 1);
         EventController later;
-        EXPECT_FALSE(later.Register());  // the found bus is registered now
+        EXPECT_FALSE(later.Register(world));  // the found bus is registered now
+
+        Engine::World empty;  // the finder finds nothing there
+        EXPECT_EQ(EventController::Instance(empty), nullptr);
     }
     EventController::SetInstanceFinder(nullptr);
-    EXPECT_EQ(EventController::Instance(), nullptr);
 }
 
 struct PathCase {

@@ -4,6 +4,8 @@
 #include "engine/log/Log.h"
 #include "services/events/EventController.h"
 #include "services/events/SpeechEvents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "services/speech/SpeechComponents.h"
 #include "services/speech/SpeechController.h"
 
 namespace Vell::Controllers {
@@ -109,8 +111,8 @@ TEST_F(SpeechControllerTest, AnEngineThatCannotBeMadeIsLogged) {
     Make(false);
     bus.Publish(InitialiseSpeechEngineEvent());
     EXPECT_TRUE(Logged("Could not initialise speech engine!"));
-    EXPECT_EQ(SpeechController::Instance()->SpeechEngine(), nullptr);
-    EXPECT_FALSE(SpeechController::Instance()->Say("hello"));
+    EXPECT_EQ(SpeechController::Instance(world)->SpeechEngine(), nullptr);
+    EXPECT_FALSE(SpeechController::Instance(world)->Say("hello"));
 }
 
 TEST_F(SpeechControllerTest, WordReportsBecomeEventsWhenTheyAreIntegers) {
@@ -150,7 +152,45 @@ TEST_F(SpeechControllerTest, ADestroyedControllerHearsNothing) {
     bus.Publish(InitialiseSpeechEngineEvent());
     bus.Publish(StartListeningEvent("Hi"));
     EXPECT_EQ(calls, (std::vector<std::string>{"Initialise"}));
-    EXPECT_EQ(SpeechController::Instance(), nullptr);
+    EXPECT_EQ(SpeechController::Instance(world), nullptr);
+}
+
+// Two worlds in one process: a controller made by a scene file takes the
+// settings of the world it wakes in, and each world knows its own controller.
+TEST(SpeechControllerWorlds, SceneControllersTakeTheSettingsOfTheirOwnWorld) {
+    RegisterSpeechComponents();
+    const Engine::ComponentTypeInfo* type = Engine::ComponentRegistry::Instance().Find("SpeechController");
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> calls;
+    auto settingsFor = [&calls](EventController& bus, std::string name) {
+        SpeechControllerSettings settings;
+        settings.EngineKind = SpeechEngineKind::Typed;
+        settings.Services.bus = &bus;
+        settings.Services.engineFactory = [&calls, name]() -> std::unique_ptr<ISpeechEngine> {
+            calls.push_back("made in " + name);
+            return std::make_unique<FakeEngine>(&calls);
+        };
+        return settings;
+    };
+    Engine::World one;
+    Engine::World two;
+    EventController busOfOne;
+    EventController busOfTwo;
+    one.Services().Emplace<SpeechControllerSettings>(settingsFor(busOfOne, "one"));
+    two.Services().Emplace<SpeechControllerSettings>(settingsFor(busOfTwo, "two"));
+    auto* inOne = dynamic_cast<SpeechController*>(&one.CreateObject("SpeechController").AddComponent(type->Create()));
+    auto* inTwo = dynamic_cast<SpeechController*>(&two.CreateObject("SpeechController").AddComponent(type->Create()));
+    ASSERT_NE(inOne, nullptr);
+    ASSERT_NE(inTwo, nullptr);
+    EXPECT_EQ(SpeechController::Instance(one), inOne);
+    EXPECT_EQ(SpeechController::Instance(two), inTwo);
+    EXPECT_EQ(inTwo->EngineKind(), SpeechEngineKind::Typed);
+
+    busOfTwo.Publish(InitialiseSpeechEngineEvent());
+    EXPECT_EQ(calls, (std::vector<std::string>{"made in two", "Initialise"}));
+    EXPECT_EQ(inOne->SpeechEngine(), nullptr);
+    busOfOne.Publish(StartListeningEvent("Hi"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"made in two", "Initialise", "made in one", "Initialise", "StartListening(Hi)"}));
 }
 
 TEST(SpeechEngineKind, NamesOfTheSetting) {

@@ -34,7 +34,7 @@ TEST(LoadChallenge, ChoosesTheDifficultyFromProgressThenRequestsTheScene) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ThunkHarness harness(Catalogue({{7, "EP1", c.levels}}));
-        if (c.progress) harness.State().UserData.LevelProgress.Set(7, *c.progress);
+        if (c.progress) harness.MutableState().UserData.LevelProgress.Set(7, *c.progress);
         harness.Dispatch(ChallengeActionCreators::CreateLoadChallengeAction(*harness.State().Challenges.Find(7)));
         EXPECT_TRUE((harness.SawExactly<SetCurrentChallengeAction, ChangeSceneAction>()));
         EXPECT_EQ(harness.State().SelectedChallenge, 7);
@@ -63,7 +63,7 @@ DataContainers::Conversation SampleConversation() {
 
 TEST(BeginConversation, AdaptsAudioAndBlankWordsToTheCurrentDifficulty) {
     ThunkHarness harness;
-    harness.State().CurrentDifficultyLevel = 1;
+    harness.MutableState().CurrentDifficultyLevel = 1;
     const auto conversation = SampleConversation();
     harness.Dispatch(ChallengeActionCreators::CreateBeginConversationAction(conversation));
     EXPECT_TRUE(harness.SawExactly<BeginConversationAction>());
@@ -90,7 +90,7 @@ TEST(BeginConversation, PerDifficultyBlankWordsUseTheLastListBeyondTheirCount) {
     const Case cases[] = {{0, {"meet"}}, {1, {"nice", "meet"}}, {5, {"nice", "meet"}}};
     for (const auto& c : cases) {
         ThunkHarness harness;
-        harness.State().CurrentDifficultyLevel = c.difficulty;
+        harness.MutableState().CurrentDifficultyLevel = c.difficulty;
         auto conversation = SampleConversation();
         conversation.BlankWordsByDifficultyLevel = {{{"meet"}}, {{"nice", "meet"}}};
         harness.Dispatch(ChallengeActionCreators::CreateBeginConversationAction(conversation));

@@ -5,7 +5,6 @@
 #include "store/actions/ChallengeActions.h"
 #include "store/actions/EpisodeActions.h"
 #include "store/actions/UserDataActions.h"
-#include "store/thunks/PendingReplies.h"
 #include "store/thunks/UserDataActionCreators.h"
 
 using namespace Vell;
@@ -156,7 +155,7 @@ TEST_F(CompleteChallenge, LeaderboardScoreCarriesTheLastTeamTypeOrTheDefault) {
 }
 
 TEST_F(CompleteChallenge, CompletingTheLastOpenChallengeOfAnEpisodeUnlocksTheNextEpisode) {
-    harness.State().UserData.LevelProgress.Set(1, 1.0f);
+    harness.MutableState().UserData.LevelProgress.Set(1, 1.0f);
     Complete(2, 1);
     EXPECT_TRUE((harness.SawExactly<CompleteChallengeAction, UnlockNextEpisodeAction>()));
     EXPECT_TRUE(harness.State().EpisodeJustUnlocked);
@@ -170,7 +169,7 @@ TEST_F(CompleteChallenge, AnEarlierOpenChallengeOfTheEpisodeIsTheOneUnlocked) {
 }
 
 TEST_F(CompleteChallenge, ReplyErrorsAreLoggedAndOnlyThePerLevelUploadCountsFailures) {
-    harness.State().UserData.TargetTOEICLevel = DataContainers::TargetTOEICLevel::TOEIC_730;
+    harness.MutableState().UserData.TargetTOEICLevel = DataContainers::TargetTOEICLevel::TOEIC_730;
     Backend::GetMyTeamsReply teamsFailed;
     teamsFailed.HasErrors = true;
     teamsFailed.JSONString = R"({"error":"teams"})";
@@ -207,11 +206,12 @@ TEST_F(CompleteChallenge, WithoutABackendTheProgressAndUnlockStillHappen) {
     EXPECT_TRUE(log.Has("No backend client"));
 }
 
-TEST_F(CompleteChallenge, RepliesAfterCancellationChangeNothing) {
+// Replies to a store that is gone reach neither it nor the store made after it.
+TEST_F(CompleteChallenge, RepliesToADestroyedStoreDoNotReachANewOne) {
     backend.ScriptMyTeams(Teams({"A"}));
     for (int i = 0; i < 3; ++i) backend.ScriptLogEvent(Failed("{}"));
     Complete(3, 1);
-    PendingReplies::CancelPendingReplies();
+    harness.Rebuild();
     backend.DeliverAll();
     EXPECT_EQ(harness.State().ProgressUpdateFailedCount, 0);
     EXPECT_EQ(backend.LogEvents.size(), 3u);  // no score request from the cancelled my-teams reply

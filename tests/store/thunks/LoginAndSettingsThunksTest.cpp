@@ -63,7 +63,7 @@ TEST(Login, AFailedLogInShowsTheFailureAndLeavesTheLoginFlag) {
     refused.JSONString = R"({"error":{"DETAILS":"UNRECOGNISED"}})";
     backend.ScriptAuthentication(refused);
     ThunkHarness harness;
-    harness.State().LoginData.IsLoggedIn = true;  // logged in before: stays so
+    harness.MutableState().LoginData.IsLoggedIn = true;  // logged in before: stays so
     harness.Dispatch(LoginActionCreators::Login("mika", "wrong", &backend, kPlaceholder));
     backend.DeliverAll();
     EXPECT_TRUE((harness.SawExactly<BeginLoginAction, LoginFailedAction>()));

@@ -50,10 +50,23 @@ private:
 
 class ThunkHarness {
 public:
-    explicit ThunkHarness(Vell::Store::ChallengeTable challenges = {}, DataContainers::UserData user = {}) {
+    explicit ThunkHarness(Vell::Store::ChallengeTable challenges = {}, DataContainers::UserData user = {})
+        : _challenges(std::move(challenges)), _user(std::move(user)) {
+        Build();
+    }
+
+    // Destroys the store and makes a new one from the same first state (a
+    // later run, or another world, in the same process).
+    void Rebuild() {
+        _subscription.Dispose();
+        _store.reset();
+        Build();
+    }
+
+    void Build() {
         Vell::Store::State state;
-        state.Challenges = std::move(challenges);
-        state.UserData = std::move(user);
+        state.Challenges = _challenges;
+        state.UserData = _user;
         Redux::Middleware<Vell::Store::State> recorder = [this](Redux::IStore<Vell::Store::State>&) {
             return [this](Redux::Dispatcher next) -> Redux::Dispatcher {
                 return [this, next](Redux::ActionPtr action) {
@@ -75,7 +88,9 @@ public:
     }
 
     void Dispatch(Redux::ActionPtr action) { _store->Dispatch(std::move(action)); }
-    Vell::Store::State& State() { return _store->GetState(); }
+    const Vell::Store::State& State() { return _store->GetState(); }
+    // Test set-up writes outside a dispatch, as the app's direct writes do.
+    Vell::Store::State& MutableState() { return _store->MutableStateForDirectWrite(); }
 
     template <class... A>
     bool SawExactly() const {
@@ -91,6 +106,8 @@ public:
     int Notifications = 0;
 
 private:
+    Vell::Store::ChallengeTable _challenges;
+    DataContainers::UserData _user;
     Vell::Store::App _app;
     std::unique_ptr<Redux::Store<Vell::Store::State>> _store;
     Engine::Rx::Subscription _subscription;

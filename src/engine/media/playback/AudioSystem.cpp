@@ -1,13 +1,6 @@
 #include "engine/media/playback/AudioSystem.h"
 
 namespace Vell::Engine {
-namespace {
-AudioSystem* gCurrent = nullptr;
-}
-
-AudioSystem* AudioSystem::Current() { return gCurrent; }
-void AudioSystem::SetCurrent(AudioSystem* system) { gCurrent = system; }
-
 AudioSystem::AudioSystem(MessageQueue& mainThread, bool headless)
     : _mainThread(mainThread),
       _output(MakeAudioOutput(_mixer, headless)),
@@ -20,7 +13,6 @@ Rx::Subscription AudioSystem::AddShutdownListener(std::function<void()> listener
 }
 
 AudioSystem::~AudioSystem() {
-    if (gCurrent == this) gCurrent = nullptr;
     _output->Stop();  // no mixing (and no posting) from here on
     _shutdownListeners.Invoke();
     _players.reset();

@@ -9,7 +9,7 @@
 // callbacks arrive only through `mainThread` (the world's message queue).
 //
 // Lifetime: made after the world (it posts to the world's queue) and destroyed
-// before it. Whoever holds players or effects from it registers a shutdown
+// before it; the program lends it to the world's services for that time. Whoever holds players or effects from it registers a shutdown
 // listener: the listeners run first thing in the destructor, while the mixer,
 // output and players still exist, so that they can let go of them.
 #include <functional>
@@ -32,10 +32,6 @@ public:
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
-
-    // The program's audio system (set by the program; tests make their own).
-    static AudioSystem* Current();
-    static void SetCurrent(AudioSystem* system);
 
     void Advance(double seconds) { _output->Advance(seconds); }
 
