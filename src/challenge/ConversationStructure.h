@@ -100,6 +100,10 @@ public:
     void Inject(Engine::Di::Container& container);
     void SetServices(Store::App* app, GameControllers::IUserDataManager* userDataManager,
                      Engine::Preferences* preferences, Backend::IBackendClient* backend);
+    // Talk presses count toward SpeechRequestLimit, and the speech-limit
+    // overlay shows, only for a speech engine charged per request (the
+    // "speechEngineMetered" setting); set before the controller starts.
+    void SetSpeechEngineMetered(bool metered) { _speechEngineMetered = metered; }
 
     // Controls bound with the scene.
     void talkButtonTouchBegin();
@@ -207,6 +211,9 @@ private:
     bool _awaitingReports = false;
     Engine::TaskHandle _reportsTask;
     std::int32_t _numSpeechRequestsSent = 0;
+    bool _speechEngineMetered = false;
+    // The current line's audio is playing (not paused by the learner, not ended).
+    bool _lineAudioPlaying = false;
     int _readerDialogueChangedListener = 0;
     Engine::Rx::DisposeBag _audioSubscriptions;  // AudioFinishedPlaying and HeardRealtimeSpeech
 };

@@ -96,6 +96,7 @@ public:
         AddNamed<Events::ShowPauseBtnEvent>("ShowPauseBtn");
         AddNamed<Events::ShowTalkBtnEvent>("ShowTalkBtn");
         AddNamed<Events::ShowContinueBtnEvent>("ShowContinueBtn");
+        AddNamed<Events::HideAllBtnsEvent>("HideAllBtns");
         Add<Events::ToggleTranslateBtnEvent>([](auto& e) { return std::string("ToggleTranslateBtn:") + (e.IsVisible() ? "true" : "false"); });
         AddNamed<Events::PlayViaConvStructEvent>("PlayViaConvStruct");
         AddNamed<Events::PauseViaConvStructEvent>("PauseViaConvStruct");

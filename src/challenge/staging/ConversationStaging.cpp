@@ -211,7 +211,7 @@ void ConversationStaging::ResetSentenceColor() {
 }
 
 void ConversationStaging::FlashFirstWord() {
-    if (_context.text) _context.text->FlashWordColor(0, _highlightColor, 1.0f);
+    if (_context.text) _context.text->FlashWordColor(0, Engine::Color::Black(), _highlightColor, 1.0f);
 }
 
 // Each entry dims its words Delay seconds after the step before it, counted in

@@ -34,7 +34,9 @@ public:
 
     void FadeWordColor(int k, Engine::Color c, float d) override { fades.push_back({_world.Clock().Time(), k, c.ToHex(), d}); }
     void FadeAllWordColor(Engine::Color c, float d) override { others.push_back("fadeAll " + c.ToHex() + " " + std::to_string(d)); }
-    void FlashWordColor(int k, Engine::Color c, float) override { others.push_back("flash " + std::to_string(k) + " " + c.ToHex()); }
+    void FlashWordColor(int k, Engine::Color base, Engine::Color c, float) override {
+        others.push_back("flash " + std::to_string(k) + " " + base.ToHex() + "->" + c.ToHex());
+    }
     void ShakeIncorrectWord(int k) override { others.push_back("shake " + std::to_string(k)); }
     void StopAllAnimations() override { others.push_back("stopAll"); }
 
@@ -347,7 +349,7 @@ TEST_F(Staging, TheSentenceColourResetAndTheFirstWordFlashUseTheTextAnimations) 
     Start({Line("one two")});
     staging->ResetSentenceColor();
     staging->FlashFirstWord();
-    EXPECT_EQ(text.others, (std::vector<std::string>{"fadeAll #000000FF 0.100000", "flash 0 #F08000FF"}));
+    EXPECT_EQ(text.others, (std::vector<std::string>{"fadeAll #000000FF 0.100000", "flash 0 #000000FF->#F08000FF"}));
 }
 
 }  // namespace
