@@ -147,15 +147,22 @@ Engine::Task TMAnimationContainer::FadeTask(std::string key, int wordIndex, Colo
     if (completedCallBack) completedCallBack();  // last: it may start effects or drop this container
 }
 
+std::pair<int, int> TMAnimationContainer::PieceOf(const Engine::RichText& content, int wordIndex) {
+    const Engine::RichWord& word = content.Words()[wordIndex];
+    const auto& characters = content.Characters();
+    int first = word.firstCharacterIndex;
+    int end = first + word.characterCount;
+    while (first > 0 && characters[first - 1].IsVisible()) --first;
+    while (end < content.CharacterCount() && characters[end].IsVisible()) ++end;
+    return {first, end};
+}
+
 void TMAnimationContainer::SetWordColor(int wordIndex, Color32 color) {
     Engine::RichTextLabel* text = _text.Get();
     if (!text || wordIndex < 0 || wordIndex >= text->WordCount()) return;
     Engine::RichText& content = text->Content();
-    const Engine::RichWord& word = content.Words()[wordIndex];
-    for (int i = 0; i < word.characterCount; ++i) {
-        const int c = word.firstCharacterIndex + i;
-        if (content.Characters()[c].IsVisible()) content.SetCharacterColor(c, color);
-    }
+    const auto [first, end] = PieceOf(content, wordIndex);
+    for (int c = first; c < end; ++c) content.SetCharacterColor(c, color);
 }
 
 void TMAnimationContainer::FadeWordColor(int wordIndex, Color endColor, const AnimationCurve& curve,

@@ -7,6 +7,10 @@
 // key stops the task registered under it first, so a new fade of a word
 // replaces its running fade or pulse while fades of other words go on.
 //
+// A word's colour covers the punctuation attached to it: every character
+// from the white space before the word to the white space after it (the
+// comma of "morning," and the quotes of "\"yes\"").
+//
 // A fade starts from the vertex colour of the word's own first visible
 // character (a flash from its base colour) and each frame sets the word to
 // the blend of that colour and the end colour by curve(elapsed), in 8-bit
@@ -27,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "challenge/PresentationInterfaces.h"
 #include "engine/core/Component.h"
@@ -93,6 +98,8 @@ private:
     Engine::Task FadeTask(std::string key, int wordIndex, Engine::Color32 endColor, Engine::AnimationCurve curve,
                           bool playsOnce, Callback completedCallBack, std::optional<Engine::Color32> startColor);
     Engine::Task ShakeMovement();
+    // The characters [first, end) word k colours: the word and its attached punctuation.
+    static std::pair<int, int> PieceOf(const Engine::RichText& content, int wordIndex);
     void Remove(const std::string& key);
 
     Engine::Weak<Engine::Component> _owner;

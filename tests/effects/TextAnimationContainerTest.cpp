@@ -229,12 +229,12 @@ TEST_F(TextAnimations, TheGameClockStandingStillHoldsAFade) {
     EXPECT_EQ(Word(1), "#FF0000FF");
 }
 
-TEST_F(TextAnimations, SetWordColorTouchesOnlyTheWordsVisibleCharactersAndIgnoresOtherIndices) {
-    container->SetWordColor(1, {255, 0, 0, 255});  // "there", not the comma after it
+TEST_F(TextAnimations, SetWordColorTouchesTheWordAndItsPunctuationAndIgnoresOtherIndices) {
+    container->SetWordColor(1, {255, 0, 0, 255});  // "there" and the comma after it
     const auto& words = label->Words();
     EXPECT_EQ(Word(1), "#FF0000FF");
     const int comma = words[1].firstCharacterIndex + words[1].characterCount;
-    EXPECT_EQ(Hex(label->CharacterColor(comma)), "#000000FF");
+    EXPECT_EQ(Hex(label->CharacterColor(comma)), "#FF0000FF");
     container->SetWordColor(5, {255, 0, 0, 255});
     container->SetWordColor(-1, {255, 0, 0, 255});
     for (int k : {0, 2, 3, 4}) EXPECT_EQ(Word(k), "#000000FF") << k;
@@ -289,6 +289,52 @@ TEST_F(TextAnimations, FadeAllFadesEveryWordAndTheOwnersDestructionEndsTheEffect
     EXPECT_EQ(Word(0), after);
     container.reset();  // after its owner: nothing left to stop
     EXPECT_EQ(log.Errors(), 0);
+}
+
+// A word's colour, set or faded, takes the punctuation at its edges with it; a
+// piece without letters between spaces belongs to no word and keeps its colour.
+TEST_F(TextAnimations, AWordsColourCoversItsAttachedPunctuation) {
+    static const Color Orange = *Color::FromHex("#F08000");
+    label->SetText("\"Good morning,\" Ms. Carter \u2014 e-mail!");
+    struct Case {
+        const char* name;
+        std::function<void(TMAnimationContainer&)> start;
+        int word;
+        const char* pieceText;  // the characters that must take the colour
+    };
+    const Case cases[] = {
+        {"set: leading quote", [](TMAnimationContainer& c) { c.SetWordColor(0, {240, 128, 0, 255}); }, 0, "\"Good"},
+        {"set: trailing comma and quote", [](TMAnimationContainer& c) { c.SetWordColor(1, {240, 128, 0, 255}); }, 1,
+         "morning,\""},
+        {"fade: trailing full stop", [](TMAnimationContainer& c) { c.FadeWordColor(2, Orange, 0.1f); }, 2, "Ms."},
+        {"fade: inner hyphen and trailing mark", [](TMAnimationContainer& c) { c.FadeAllWordColor(Orange, 0.1f); }, 4,
+         "e-mail!"},
+    };
+    const std::u32string shown = [&] {
+        std::u32string all;
+        for (const auto& ch : label->Content().Characters()) all += ch.codepoint;
+        return all;
+    }();
+    for (const Case& c : cases) {
+        label->Content().ResetColors();
+        c.start(*container);
+        Frames(12);
+        const auto [first, end] = [&] {
+            const auto& word = label->Words()[c.word];
+            int f = word.firstCharacterIndex, e = f + word.characterCount;
+            while (f > 0 && shown[f - 1] != U' ') --f;
+            while (e < static_cast<int>(shown.size()) && shown[e] != U' ') ++e;
+            return std::pair{f, e};
+        }();
+        std::string piece;
+        for (int i = first; i < end; ++i) piece += static_cast<char>(shown[i]);
+        ASSERT_EQ(piece, c.pieceText) << c.name;
+        for (int i = first; i < end; ++i)
+            EXPECT_EQ(Hex(label->CharacterColor(i)), "#F08000FF") << c.name << ", character " << i;
+        const int dash = static_cast<int>(shown.find(U'\u2014'));
+        EXPECT_EQ(Hex(label->CharacterColor(dash)), "#000000FF") << c.name << ": the dash is no word's";
+        container->StopAllAnimations();
+    }
 }
 
 }  // namespace
