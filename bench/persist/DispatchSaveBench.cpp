@@ -1,10 +1,12 @@
 // vell-bench-persist: one dispatch through the app's store with the user data
 // manager subscribed, on a user data record with 2,000 vocabulary entries.
-//   dispatch_save_ms         a dispatch that changes the user data: value
-//                            comparison, snapshot and the atomic save
+//   dispatch_save_ms         the time a dispatch that changes the user data
+//                            blocks the frame: value comparison and snapshot
+//                            (the write itself runs on the background writer)
+//   save_to_disk_ms          from that dispatch to the file renamed on disk
 //   dispatch_nochange_ms     a dispatch that changes nothing in the user data
 //   dispatch_nochange_writes files written by those dispatches (must be 0)
-// Medians of several runs.
+// Medians of several runs; each changing dispatch starts with the writer idle.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,11 +71,17 @@ int main() {
 
     constexpr int saveRuns = 41;
     std::vector<double> saves;
+    std::vector<double> onDisk;
+    manager.Flush();
     for (int run = 0; run < saveRuns; ++run) {
         const int before = manager.SavesWritten();
         const auto start = Clock::now();
         app.Dispatch(Actions::CompleteChallengeAction(500 + run, 2));  // changes the user data
-        saves.push_back(Milliseconds(Clock::now() - start));
+        const auto dispatched = Clock::now();
+        manager.Flush();
+        const auto written = Clock::now();
+        saves.push_back(Milliseconds(dispatched - start));
+        onDisk.push_back(Milliseconds(written - start));
         if (manager.SavesWritten() != before + 1) {
             std::fprintf(stderr, "a changing dispatch did not save\n");
             return 1;
@@ -88,11 +96,13 @@ int main() {
         app.Dispatch(Actions::SelectEpisodeAction(run % 2 ? "EP1" : "EP2"));  // no user data in it
         noChanges.push_back(Milliseconds(Clock::now() - start));
     }
+    manager.Flush();
     const int noChangeWrites = manager.SavesWritten() - writesBefore;
     std::filesystem::remove_all(folder);
 
     std::printf("runs: %d changing, %d unchanging (median shown)\n", saveRuns, noChangeRuns);
     std::printf("dispatch_save_ms %.3f ms\n", Median(saves));
+    std::printf("save_to_disk_ms %.3f ms\n", Median(onDisk));
     std::printf("dispatch_nochange_ms %.4f ms\n", Median(noChanges));
     std::printf("dispatch_nochange_writes %d files\n", noChangeWrites);
     return noChangeWrites == 0 ? 0 : 1;

@@ -110,8 +110,8 @@ void MainInstaller::InstallBindings(Container& container) {
     container.Bind<AppInitializer>().FromMethod(
         [](Container& c) { return std::make_shared<AppInitializer>(c.Resolve<Store::App>()); });
 
-    container.Bind<UserDataManager, IUserDataManager>().FromMethod([options](Container& c) {
-        return std::make_shared<UserDataManager>(&c.Resolve<Store::App>(), options.DownloadManager);
+    container.Bind<UserDataManager, IUserDataManager>().FromMethod([this, options](Container& c) {
+        return std::make_shared<UserDataManager>(&c.Resolve<Store::App>(), options.DownloadManager, &GetWorld());
     });
 
     container.Bind<GameDataManager>().FromComponentOnObject(

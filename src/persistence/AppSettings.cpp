@@ -1,11 +1,11 @@
 #include "persistence/AppSettings.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "engine/json/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "engine/storage/StoredFile.h"
 
 namespace Vell::GameControllers {
 
@@ -26,8 +26,14 @@ bool ApplyText(const Json& document, const char* member, std::string& target, co
 }
 
 std::optional<Json> ParseSettings(const std::string& text, const std::string& sourceName) {
-    Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    Json document;
+    try {
+        document = Engine::ParseJsonText(text);
+    } catch (const Engine::JsonReadError& error) {
+        Log::Error("Settings " + sourceName + " is not a JSON object (" + error.what() + "); ignored");
+        return std::nullopt;
+    }
+    if (!document.is_object()) {
         Log::Error("Settings " + sourceName + " is not a JSON object; ignored");
         return std::nullopt;
     }
@@ -97,14 +103,13 @@ AppSettings AppSettings::Load(const std::filesystem::path& userFile) {
     }
     std::error_code code;
     if (userFile.empty() || !std::filesystem::exists(userFile, code)) return settings;
-    std::ifstream in(userFile, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        Log::Error("Settings " + userFile.string() + " could not be read; using the built-in settings");
+    auto read = Engine::ReadWholeFile(userFile);
+    if (!read.text) {
+        Log::Error("Settings " + userFile.string() + " could not be read (" + read.error +
+                   "); using the built-in settings");
         return settings;
     }
-    if (auto document = ParseSettings(text.str(), userFile.string())) {
+    if (auto document = ParseSettings(*read.text, userFile.string())) {
         const int applied = settings.Apply(*document, userFile.string());
         Log::Info("Settings: " + std::to_string(applied) + " value(s) from " + userFile.string());
     }

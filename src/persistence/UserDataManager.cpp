@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
 #include "store/UserDataFile.h"
@@ -14,10 +15,30 @@ namespace Vell::GameControllers {
 using DataContainers::UserData;
 using Engine::Log;
 
-UserDataManager::UserDataManager(Store::App* app, Store::IAssetBundleDownloadManager* assetBundleDownloadManager)
-    : _app(app), _assetBundleDownloadManager(assetBundleDownloadManager) {}
+UserDataManager::UserDataManager(Store::App* app, Store::IAssetBundleDownloadManager* assetBundleDownloadManager,
+                                 Engine::World* world)
+    : _app(app), _assetBundleDownloadManager(assetBundleDownloadManager), _world(world) {
+    _reports->owner = this;
+}
 
-UserDataManager::~UserDataManager() = default;
+UserDataManager::~UserDataManager() {
+    _subscription.Dispose();
+    UnhookSceneChanges();
+    Flush();
+    std::lock_guard lock(_reports->mutex);
+    _reports->owner = nullptr;  // a report message still queued in the world finds no one
+}
+
+// The one place that ties saving to the world's scene changes.
+void UserDataManager::HookSceneChanges() {
+    if (!_world || _sceneListener != 0) return;
+    _sceneListener = _world->AddSceneLoadedListener([this](const std::string&, int) { Flush(); });
+}
+
+void UserDataManager::UnhookSceneChanges() {
+    if (_world && _sceneListener != 0) _world->RemoveSceneLoadedListener(_sceneListener);
+    _sceneListener = 0;
+}
 
 void UserDataManager::EnsureValidStore() const {
     if (!_app) throw std::logic_error("The app cannot be null");
@@ -32,18 +53,68 @@ UserData& UserDataManager::Live() const {
 void UserDataManager::Initialize() {
     EnsureValidStore();
     if (!_subscription.IsDisposed()) return;
+    if (!_writer) {
+        // Runs on the writer thread: it only hands the outcome over.
+        auto finished = [reports = _reports, world = _world](const Engine::BackgroundFileWriter::Outcome& outcome) {
+            if (outcome.ok) return;
+            {
+                std::lock_guard lock(reports->mutex);
+                reports->failed.push_back(outcome);
+            }
+            if (!world) return;
+            world->Messages().Post([weak = std::weak_ptr<Reports>(reports)] {
+                auto alive = weak.lock();
+                if (!alive) return;
+                UserDataManager* owner = nullptr;
+                {
+                    std::lock_guard lock(alive->mutex);
+                    owner = alive->owner;
+                }
+                if (owner) owner->HandleReports();
+            });
+        };
+        _writer = std::make_unique<Engine::BackgroundFileWriter>(_app->UserDataPath(), std::move(finished),
+                                                                 Store::WriteUserDataText);
+    }
+    HookSceneChanges();
     _subscription = _app->Store()->Subscribe([this](const Store::State& state) { OnState(state); });
 }
 
 void UserDataManager::OnState(const Store::State& state) {
+    HandleReports();
     // Compared before copying: a dispatch that changes nothing costs one comparison.
-    if (_lastSaved && *_lastSaved == state.UserData) return;
-    UserData snapshot = state.UserData;  // a deep copy: every member is a value
-    if (SaveUserData(state.UserData)) {
-        _lastSaved = std::move(snapshot);
-    } else {
-        Log::Warning("User data kept in memory; the next change tries to save it again");
+    if (_lastQueued && *_lastQueued == state.UserData) return;
+    Queue(std::make_shared<const UserData>(state.UserData));  // a deep copy: every member is a value
+}
+
+std::uint64_t UserDataManager::Queue(Snapshot snapshot) {
+    Store::StorePassword(*snapshot, _app->Credentials());
+    _lastQueued = snapshot;
+    _lastTicket = _writer->Submit([snapshot] { return Store::UserDataFileText(*snapshot); });
+    return _lastTicket;
+}
+
+void UserDataManager::HandleReports() {
+    std::vector<Engine::BackgroundFileWriter::Outcome> failed;
+    {
+        std::lock_guard lock(_reports->mutex);
+        failed.swap(_reports->failed);
     }
+    for (const auto& outcome : failed) {
+        ++_savesFailed;
+        Log::Error("User data not saved: " + outcome.error);
+        // A newer save already queued tries again by itself.
+        if (outcome.ticket == _lastTicket) {
+            _lastQueued.reset();
+            Log::Warning("User data kept in memory; the next change tries to save it again");
+        }
+    }
+}
+
+void UserDataManager::Flush() {
+    if (!_writer) return;
+    _writer->Flush();
+    HandleReports();
 }
 
 UserData& UserDataManager::GetUserData() { return Live(); }
@@ -57,12 +128,10 @@ std::filesystem::path UserDataManager::SaveDataPath() const {
 
 bool UserDataManager::SaveUserData(const UserData& userData) {
     EnsureValidStore();
-    if (Store::SaveUserDataFile(_app->UserDataPath(), userData, _app->Credentials())) {
-        ++_savesWritten;
-        return true;
-    }
-    ++_savesFailed;
-    return false;
+    if (!_writer) return Store::SaveUserDataFile(_app->UserDataPath(), userData, _app->Credentials());
+    const bool saved = _writer->WaitFor(Queue(std::make_shared<const UserData>(userData)));
+    HandleReports();
+    return saved;
 }
 
 std::optional<std::string> UserDataManager::MostRecentlyCompletedChallenge() const {

@@ -1,10 +1,14 @@
 #include "store/UserData.h"
 
 #include "content/ContentHash.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "engine/json/JsonReader.h"
+#include "engine/storage/StoredFile.h"
 
 namespace Vell::DataContainers {
 
@@ -60,6 +64,12 @@ std::int32_t HashList(const T& list, F hashOne) {
     std::int32_t h = 0;
     for (const auto& item : list) h = HashFold(h, hashOne(item));
     return h;
+}
+
+// A progress fraction as the file may hold it: within 0..1 and finite.
+float ProgressInRange(float value) {
+    if (std::isnan(value)) return 0.0f;
+    return std::clamp(value, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -124,7 +134,7 @@ Json ToJson(const UserDataSerializable& stored) {
     for (const auto& pair : stored.LevelProgress) {
         Json entry = Json::object();
         entry["_key"] = pair.Key();
-        entry["_value"] = Engine::FloatToJson(pair.Value());
+        entry["_value"] = Engine::FloatToJson(ProgressInRange(pair.Value()));
         progress.push_back(std::move(entry));
     }
     out["LevelProgress"] = std::move(progress);
@@ -137,12 +147,88 @@ Json ToJson(const UserDataSerializable& stored) {
 
 std::string ToJsonText(const UserDataSerializable& stored) { return Engine::DumpCompact(ToJson(stored)); }
 
+namespace {
+
+// Reading numbers that are of the right type but out of range for their
+// member: the member is reported in the errors and clamped or defaulted,
+// the rest of the file is kept. A number of the wrong kind (12.5 for an
+// integer) or another type is still a JsonReadError.
+class RangeChecks {
+public:
+    explicit RangeChecks(std::vector<std::string>& errors) : _errors(errors) {}
+
+    enum class OutOfRange { Clamp, UseFallback };
+
+    std::int32_t Int(const JsonObjectReader& in, std::string_view key, std::int32_t min, std::int32_t max,
+                     std::int32_t fallback, OutOfRange rule) const {
+        const Json* member = in.Find(key);
+        if (!member) return fallback;
+        const std::string path = Engine::JsonPathAppend(in.Path(), key);
+        const std::optional<double> number = Integral(*member);
+        if (!number) return Engine::JsonAsInt(*member, path);  // throws: not an integer
+        if (*number >= min && *number <= max) return static_cast<std::int32_t>(*number);
+        const std::int32_t used =
+            rule == OutOfRange::Clamp ? (*number < min ? min : max) : fallback;
+        Note(path, *member, std::to_string(min) + ".." + std::to_string(max), std::to_string(used));
+        return used;
+    }
+
+    // A table key out of the 32-bit range: the entry is left out.
+    std::optional<std::int32_t> Key(const JsonObjectReader& in) const {
+        const Json* member = in.Find("_key");
+        if (!member) return 0;
+        const std::string path = Engine::JsonPathAppend(in.Path(), "_key");
+        const std::optional<double> number = Integral(*member);
+        if (!number) return Engine::JsonAsInt(*member, path);
+        constexpr double min = std::numeric_limits<std::int32_t>::min();
+        constexpr double max = std::numeric_limits<std::int32_t>::max();
+        if (*number >= min && *number <= max) return static_cast<std::int32_t>(*number);
+        _errors.push_back(path + ": " + Engine::DumpCompact(*member) +
+                            " is not a 32-bit challenge id; the entry is left out");
+        return std::nullopt;
+    }
+
+    float Progress(const JsonObjectReader& in) const {
+        const Json* member = in.Find("_value");
+        if (!member) return 0.0f;
+        const std::string path = Engine::JsonPathAppend(in.Path(), "_value");
+        if (!member->is_number()) return Engine::JsonAsFloat(*member, path);  // throws: not a number
+        const double number = member->get<double>();
+        if (number >= 0.0 && number <= 1.0) return static_cast<float>(number);
+        const float used = number < 0.0 ? 0.0f : 1.0f;
+        Note(path, *member, "0..1", Engine::DumpCompact(Engine::FloatToJson(used)));
+        return used;
+    }
+
+private:
+    static std::optional<double> Integral(const Json& value) {
+        if (value.is_number_integer() || value.is_number_unsigned()) return value.get<double>();
+        if (value.is_number_float()) {
+            const double d = value.get<double>();
+            if (std::isfinite(d) && std::trunc(d) == d) return d;
+        }
+        return std::nullopt;
+    }
+
+    void Note(const std::string& path, const Json& found, const std::string& range, const std::string& used) const {
+        _errors.push_back(path + ": " + Engine::DumpCompact(found) + " is out of range (" + range + "); using " +
+                            used);
+    }
+
+    std::vector<std::string>& _errors;
+};
+
+}  // namespace
+
 UserDataReadResult ParseUserData(std::string_view text) {
-    Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded()) throw Engine::JsonReadError("/: not valid JSON (damaged or truncated text)");
+    Json json = Engine::ParseJsonText(text);
     JsonObjectReader in(json, "");
     UserDataReadResult result;
     UserDataSerializable& stored = result.Stored;
+    const RangeChecks ranged(result.Errors);
+    using OutOfRange = RangeChecks::OutOfRange;
+    constexpr std::int32_t intMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t intMax = std::numeric_limits<std::int32_t>::max();
 
     auto noteUnknown = [&](const JsonObjectReader& object, std::initializer_list<std::string_view> known) {
         for (const auto& name : object.UnknownMembers(known)) {
@@ -158,25 +244,30 @@ UserDataReadResult ParseUserData(std::string_view text) {
     });
     in.ObjectArray("SkillData", [&](const JsonObjectReader& element) {
         DataContainers::SkillData skill;
-        Read(element, skill);
+        skill.HeaderText = element.String("_headerText");
+        skill.ProgressValue = ranged.Int(element, "_progressValue", intMin, intMax, 0, OutOfRange::Clamp);
         noteUnknown(element, {"_headerText", "_progressValue"});
         stored.SkillData.push_back(std::move(skill));
     });
     in.ObjectArray("ChallengeRewardsViewed", [&](const JsonObjectReader& element) {
         noteUnknown(element, {"_key", "_value"});
-        stored.ChallengeRewardsViewed.emplace_back(element.Int("_key"), element.BoolArray("_value"));
+        auto key = ranged.Key(element);
+        auto flags = element.BoolArray("_value");
+        if (key) stored.ChallengeRewardsViewed.emplace_back(*key, std::move(flags));
     });
-    stored.DwTotalLevels = in.Int("DwTotalLevels");
-    stored.MeetingStatus = in.Int("MeetingStatus");
+    stored.DwTotalLevels = ranged.Int(in, "DwTotalLevels", intMin, intMax, 0, OutOfRange::Clamp);
+    stored.MeetingStatus = ranged.Int(in, "MeetingStatus", 0, 1, 0, OutOfRange::UseFallback);
     stored.HasViewedTutorial = in.Bool("HasViewedTutorial");
-    stored.TargetTOEICLevel = in.Int("TargetTOEICLevel");
+    stored.TargetTOEICLevel = ranged.Int(in, "TargetTOEICLevel", 0, 1, 0, OutOfRange::UseFallback);
     stored.MostRecentlyCompletedChallenge = in.String("MostRecentlyCompletedChallenge");
     in.ObjectArray("LevelProgress", [&](const JsonObjectReader& element) {
         noteUnknown(element, {"_key", "_value"});
-        stored.LevelProgress.emplace_back(element.Int("_key"), element.Float("_value"));
+        auto key = ranged.Key(element);
+        const float progress = ranged.Progress(element);
+        if (key) stored.LevelProgress.emplace_back(*key, progress);
     });
-    stored.NumAssetBundlesOnline = in.Int("NumAssetBundlesOnline");
-    stored.NumAudioFilesOnline = in.Int("NumAudioFilesOnline");
+    stored.NumAssetBundlesOnline = ranged.Int(in, "NumAssetBundlesOnline", intMin, intMax, 0, OutOfRange::Clamp);
+    stored.NumAudioFilesOnline = ranged.Int(in, "NumAudioFilesOnline", intMin, intMax, 0, OutOfRange::Clamp);
     stored.Username = in.String("Username");
     stored.Password = in.String("Password");
 

@@ -98,11 +98,15 @@ struct UserDataReadResult {
     // Things read but not kept as written: members the record does not define
     // (ignored) and keys that appear twice in a table (the later value wins).
     std::vector<std::string> Warnings;
+    // Members whose number is out of range for them (a progress outside 0..1,
+    // an integer past 32 bits, an unknown enumeration value): each is clamped
+    // or defaulted, or its table entry left out, and the rest of the file is kept.
+    std::vector<std::string> Errors;
 };
 // Parses the file's text. Missing members read as empty list, 0, false or "";
 // members the record does not define are ignored (noted in Warnings).
-// Throws Engine::JsonReadError for text that is not JSON or a member of the
-// wrong type, naming the JSON location.
+// Throws Engine::JsonReadError for text that is not JSON (naming the line
+// and column) or a member of the wrong type (naming its JSON path).
 UserDataReadResult ParseUserData(std::string_view text);
 
 }  // namespace Vell::DataContainers

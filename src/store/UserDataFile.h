@@ -2,8 +2,10 @@
 // Reading and writing the user data file "userData.json".
 //
 // Loading never loses the learner's progress: a file that exists but cannot
-// be read is renamed aside ("userData.json.damaged-N", the first free N) with
-// an error logged, and the built-in default is used. When even that rename
+// be read (not JSON, a member of the wrong type; logged with the file and the
+// JSON position or path) is renamed aside by the storage rule
+// (Engine::KeepDamagedFile: "userData.json.damaged-N", the first free N), and
+// the built-in default is used as for a missing file. When even that rename
 // fails, the file is protected: SaveUserDataFile refuses to overwrite it for
 // the rest of the run.
 //
@@ -44,11 +46,19 @@ UserDataLoadResult LoadUserDataFile(const std::filesystem::path& dataFolder,
 DataContainers::UserData ReadUserDataText(std::string_view text, const std::string& sourceName,
                                           const DataContainers::ICredentialStore* credentials);
 
-// Writes the file now. Returns false (and logs an error) when it could not.
+// Writes the file now: StorePassword, then WriteUserDataText. Returns false
+// (and logs "User data not saved: ...") when it could not.
 bool SaveUserDataFile(const std::filesystem::path& file, const DataContainers::UserData& userData,
                       DataContainers::ICredentialStore* credentials);
 
-// Writes text to path atomically. Returns an error message, or nullopt.
-std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
+// The steps of a save, for saving off the main thread:
+// Main thread only: the password into the credential store (an empty one
+// removes it; without a store a non-empty password is only warned about).
+void StorePassword(const DataContainers::UserData& userData, DataContainers::ICredentialStore* credentials);
+// Any thread: the file's text (its "Password" member "").
+std::string UserDataFileText(const DataContainers::UserData& userData);
+// Any thread: replaces the file atomically, unless it is a damaged file that
+// could not be kept aside. Logs nothing; returns the error, or nullopt.
+std::optional<std::string> WriteUserDataText(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace Vell::Store

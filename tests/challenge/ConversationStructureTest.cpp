@@ -392,6 +392,7 @@ TEST_F(ConversationChallengeTest, TheLastNextPassesOnceAndRecordsTheCompletion) 
     bool hasGreetings = false;
     for (const auto& skill : user.SkillData) hasGreetings |= skill.HeaderText.value_or("") == "Greetings";
     EXPECT_TRUE(hasGreetings);
+    userData.Flush();
     EXPECT_TRUE(std::filesystem::exists(app.data.Path() / "userData.json"));
 
     // The words-spoken analytics: the mean of the two lines (100 and 5/6).

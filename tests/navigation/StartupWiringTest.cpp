@@ -64,6 +64,7 @@ TEST_F(StartScene, TheFirstSceneBuildsTheRunsObjectsInOrder) {
     ASSERT_NE(app.Store(), nullptr);  // App.Initialize ran
     auto& manager = container->Resolve<UserDataManager>();
     EXPECT_EQ(&container->Resolve<IUserDataManager>(), static_cast<IUserDataManager*>(&manager));
+    manager.Flush();
     EXPECT_EQ(manager.SavesWritten(), 1);  // its Initialize ran after App's and saved at once
 
     Engine::GameObject* gameController = world->Find("Game Controller");
@@ -129,8 +130,8 @@ TEST_F(StartScene, ASecondRunReadsTheSavedProgressBackUnchanged) {
     auto& app = MainInstaller::ProjectContainer()->Resolve<Store::App>();
     app.Dispatch(Actions::CompleteChallengeAction(1, 2));
     app.Dispatch(Actions::AddNewSkill("Introductions", 50));
+    StopWorld();  // quitting right after the change: it is on disk
     const std::string saved = ReadFile(UserDataFile());
-    StopWorld();
     EXPECT_EQ(MainInstaller::ProjectContainer(), nullptr);
 
     StartWorld();

@@ -15,8 +15,9 @@ using namespace Vell;
 
 namespace {
 
-// Runs in the child: the app saves after every added word and reports each
-// finished save with one byte on the pipe. Never returns.
+// Runs in the child: the app saves after every added word, waits for the
+// background write to be on disk and reports each finished save with one
+// byte on the pipe. Never returns.
 [[noreturn]] void SaveForever(const std::filesystem::path& folder, int round, int reportFd) {
     Engine::Log::SetStderrEnabled(false);
     DataContainers::InMemoryCredentialStore credentials;
@@ -24,12 +25,14 @@ namespace {
     app.Initialize();
     GameControllers::UserDataManager manager(&app, nullptr);
     manager.Initialize();
+    manager.Flush();  // the first save, of the state at start
     for (int i = 0;; ++i) {
         DataContainers::DialogueData line;
         line.English = "word " + std::to_string(round) + "-" + std::to_string(i) + std::string(40, 'x');
         line.Japanese = "\xE5\x8D\x98\xE8\xAA\x9E";
         const int before = manager.SavesWritten();
         app.Dispatch(Actions::AddVocabLearned(line));
+        manager.Flush();
         if (manager.SavesWritten() != before + 1) ::_exit(3);
         const char saved = 1;
         if (::write(reportFd, &saved, 1) != 1) ::_exit(4);

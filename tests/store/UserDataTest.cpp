@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
+#include <functional>
+#include <limits>
+
 #include "engine/json/JsonReader.h"
 #include "store/UserData.h"
 #include "store/UserDataFile.h"
@@ -81,11 +84,13 @@ TEST_P(UserDataBadText, IsRefusedNamingTheLocation) {
 INSTANTIATE_TEST_SUITE_P(
     StoredForm, UserDataBadText,
     ::testing::Values(
-        BadText{"truncated", R"({"VocabData":[{"_english":"a")", "not valid JSON"},
+        BadText{"truncated", R"({"VocabData":[{"_english":"a")", "not valid JSON at line 1, column 30"},
+        BadText{"secondLine", "{\"VocabData\":[],\n\"SkillData\":x}", "not valid JSON at line 2, column 13"},
         BadText{"numberForText", R"({"VocabData":[{"_english":42}]})", "/VocabData/0/_english: expected a string"},
         BadText{"textForNumber", R"({"DwTotalLevels":"12"})", "/DwTotalLevels: expected an integer"},
         BadText{"fraction", R"({"MeetingStatus":0.5})", "/MeetingStatus: expected an integer"},
-        BadText{"tooLarge", R"({"NumAudioFilesOnline":4294967296})", "/NumAudioFilesOnline: expected a 32-bit integer"},
+        BadText{"nullProgress", R"({"LevelProgress":[{"_key":1,"_value":null}]})",
+                "/LevelProgress/0/_value: expected a number"},
         BadText{"objectForArray", R"({"LevelProgress":{"_key":1}})", "/LevelProgress: expected an array"},
         BadText{"pairNotObject", R"({"LevelProgress":[1,2]})", "/LevelProgress/0: expected an object"},
         BadText{"flagNotBool", R"({"ChallengeRewardsViewed":[{"_key":1,"_value":[true,1]}]})",
@@ -93,6 +98,93 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"nullText", R"({"Username":null})", "/Username: expected a string"},
         BadText{"notObject", R"([])", "expected an object"}),
     [](const auto& info) { return info.param.name; });
+
+// A number of the right type but out of range for its member is an error for
+// that member only: it is clamped or defaulted (or its table entry left out)
+// and every other member is kept.
+struct OutOfRange {
+    const char* name;
+    std::string members;  // joined with "Username":"kept" into the file
+    std::string errorPath;
+    std::function<void(const UserDataSerializable&)> check;
+};
+
+class UserDataOutOfRange : public ::testing::TestWithParam<OutOfRange> {};
+
+TEST_P(UserDataOutOfRange, IsAnErrorForThatMemberOnly) {
+    const auto& c = GetParam();
+    UserDataReadResult result;
+    ASSERT_NO_THROW(result = ParseUserData("{" + c.members + R"(,"Username":"kept"})"));
+    EXPECT_EQ(result.Stored.Username, "kept");
+    ASSERT_EQ(result.Errors.size(), 1u);
+    EXPECT_EQ(result.Errors[0].rfind(c.errorPath + ": ", 0), 0u) << result.Errors[0];
+    c.check(result.Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredForm, UserDataOutOfRange,
+    ::testing::Values(
+        OutOfRange{"progressPastFloat", R"("LevelProgress":[{"_key":1,"_value":1e39},{"_key":2,"_value":0.5}])",
+                   "/LevelProgress/0/_value",
+                   [](const UserDataSerializable& s) {
+                       ASSERT_EQ(s.LevelProgress.size(), 2u);
+                       EXPECT_EQ(s.LevelProgress[0], IntFloatKeyValuePair(1, 1.0f));
+                       EXPECT_EQ(s.LevelProgress[1], IntFloatKeyValuePair(2, 0.5f));
+                   }},
+        OutOfRange{"progressAboveOne", R"("LevelProgress":[{"_key":1,"_value":1.5}])", "/LevelProgress/0/_value",
+                   [](const UserDataSerializable& s) { EXPECT_EQ(s.LevelProgress.at(0).Value(), 1.0f); }},
+        OutOfRange{"progressNegative", R"("LevelProgress":[{"_key":1,"_value":-1e39}])", "/LevelProgress/0/_value",
+                   [](const UserDataSerializable& s) { EXPECT_EQ(s.LevelProgress.at(0).Value(), 0.0f); }},
+        OutOfRange{"countPast32Bits", R"("NumAudioFilesOnline":4294967296)", "/NumAudioFilesOnline",
+                   [](const UserDataSerializable& s) { EXPECT_EQ(s.NumAudioFilesOnline, 2147483647); }},
+        OutOfRange{"levelsBelow32Bits", R"("DwTotalLevels":-1e12)", "/DwTotalLevels",
+                   [](const UserDataSerializable& s) { EXPECT_EQ(s.DwTotalLevels, -2147483647 - 1); }},
+        OutOfRange{"unknownMeetingStatus", R"("MeetingStatus":7)", "/MeetingStatus",
+                   [](const UserDataSerializable& s) { EXPECT_EQ(s.MeetingStatus, 0); }},
+        OutOfRange{"unknownTargetLevel", R"("TargetTOEICLevel":-1)", "/TargetTOEICLevel",
+                   [](const UserDataSerializable& s) { EXPECT_EQ(s.TargetTOEICLevel, 0); }},
+        OutOfRange{"skillProgressPast32Bits", R"("SkillData":[{"_headerText":"Talk","_progressValue":1e20}])",
+                   "/SkillData/0/_progressValue",
+                   [](const UserDataSerializable& s) {
+                       ASSERT_EQ(s.SkillData.size(), 1u);
+                       EXPECT_EQ(s.SkillData[0].HeaderText, "Talk");
+                       EXPECT_EQ(s.SkillData[0].ProgressValue, 2147483647);
+                   }},
+        OutOfRange{"progressKeyPast32Bits", R"("LevelProgress":[{"_key":1e10,"_value":1},{"_key":3,"_value":1}])",
+                   "/LevelProgress/0/_key",
+                   [](const UserDataSerializable& s) {
+                       ASSERT_EQ(s.LevelProgress.size(), 1u);
+                       EXPECT_EQ(s.LevelProgress[0].Key(), 3);
+                   }},
+        OutOfRange{"rewardKeyPast32Bits", R"("ChallengeRewardsViewed":[{"_key":4294967296,"_value":[true]}])",
+                   "/ChallengeRewardsViewed/0/_key",
+                   [](const UserDataSerializable& s) { EXPECT_TRUE(s.ChallengeRewardsViewed.empty()); }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(UserDataStoredForm, NoNonFiniteNumberIsEverWritten) {
+    struct Case {
+        const char* name;
+        float inMemory;
+        float written;
+    };
+    const Case cases[] = {
+        {"+inf", std::numeric_limits<float>::infinity(), 1.0f},
+        {"-inf", -std::numeric_limits<float>::infinity(), 0.0f},
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {"past one", 2.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserData userData;
+        userData.LevelProgress.Set(1, c.inMemory);
+        const std::string text = ToJsonText(UserDataSerializable(userData));
+        EXPECT_EQ(text.find("null"), std::string::npos) << text;
+        const auto read = ParseUserData(text);
+        ASSERT_EQ(read.Stored.LevelProgress.size(), 1u);
+        EXPECT_EQ(read.Stored.LevelProgress[0].Value(), c.written);
+        EXPECT_TRUE(read.Errors.empty());
+    }
+}
 
 TEST(UserDataStoredForm, DuplicateKeyKeepsTheLaterValueWithAWarning) {
     auto result = ParseUserData(R"({"LevelProgress":[{"_key":1,"_value":0.5},{"_key":2,"_value":1},{"_key":1,"_value":0.25}]})");
@@ -197,6 +289,40 @@ TEST_P(DamagedUserDataFile, IsKeptBesideUnderANewNameAndTheDefaultIsUsed) {
 
 INSTANTIATE_TEST_SUITE_P(File, DamagedUserDataFile,
                          ::testing::Values("userData_truncated.json", "userData_numberForText.json"));
+
+TEST_P(DamagedUserDataFile, IsLoggedWithTheFileAndWhereInIt) {
+    Testing::WriteFile(File(), Testing::ReadFile(Testing::Fixture(GetParam())));
+    Store::LoadUserDataFile(folder.Path(), &credentials);
+    const std::string where = std::string(GetParam()) == "userData_truncated.json" ? "not valid JSON at line 1, column"
+                                                                                    : "/VocabData/0/_english";
+    bool named = false;
+    for (const auto& line : log.Texts()) {
+        named = named || (line.find(File().string()) != std::string::npos && line.find(where) != std::string::npos);
+    }
+    EXPECT_TRUE(named) << "no error line names " << File() << " and " << where;
+}
+
+TEST_F(UserDataFileTest, AValueOutOfRangeSurvivesASaveAndTheNextStart) {
+    // A hand-edited progress past the float range, among progress worth keeping.
+    Testing::WriteFile(File(), R"({"VocabData":[{"_english":"agenda","_japanese":"a","_audioLocation":""}],)"
+                               R"("LevelProgress":[{"_key":1,"_value":1e39},{"_key":2,"_value":0.5}],)"
+                               R"("Username":"mika"})");
+    auto loaded = Store::LoadUserDataFile(folder.Path(), &credentials);
+    EXPECT_EQ(loaded.Source, Store::UserDataSource::File);
+    EXPECT_FALSE(loaded.KeptDamagedFile);
+    EXPECT_EQ(loaded.UserData.GetLevelProgress(1), 1.0f);
+    EXPECT_EQ(loaded.UserData.GetLevelProgress(2), 0.5f);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "/LevelProgress/0/_value"));
+    ASSERT_TRUE(Store::SaveUserDataFile(File(), loaded.UserData, &credentials));
+    EXPECT_EQ(Testing::ReadFile(File()).find("null"), std::string::npos);
+
+    auto restarted = Store::LoadUserDataFile(folder.Path(), &credentials);
+    EXPECT_EQ(restarted.Source, Store::UserDataSource::File);
+    EXPECT_EQ(restarted.UserData, loaded.UserData);
+    EXPECT_EQ(restarted.UserData.VocabData.size(), 1u);
+    EXPECT_EQ(restarted.UserData.Username, "mika");
+    EXPECT_TRUE(Testing::FilesStartingWith(folder.Path(), "userData.json.damaged").empty());
+}
 
 TEST_F(UserDataFileTest, DamagedFileThatCannotBeKeptIsNeverOverwritten) {
     Testing::WriteFile(File(), "{damaged");

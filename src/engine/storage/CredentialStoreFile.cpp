@@ -7,12 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/json/Json.h"
+#include "engine/json/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/StoredFile.h"
 
 namespace Vell::Engine {
 namespace {
@@ -44,37 +44,14 @@ bool Exists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, code));
 }
 
-std::optional<std::string> ReadBytes(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        error = "read failed";
-        return std::nullopt;
-    }
-    return bytes.str();
-}
-
-// Renames a damaged file to the first free "<name>.damaged-N"; logs either way.
+// Renames a damaged file by the storage rule (StoredFile.h); logs either way.
 void KeepAside(const std::filesystem::path& path, const std::string& why) {
-    std::error_code code;
-    for (int n = 1; n < 1000; ++n) {
-        std::filesystem::path kept = path;
-        kept += ".damaged-" + std::to_string(n);
-        if (Exists(kept)) continue;
-        std::filesystem::rename(path, kept, code);
-        if (!code) {
-            Log::Error("Credential store: " + path.string() + " " + why + "; kept it as " + kept.string());
-            return;
-        }
-        break;
+    auto kept = KeepDamagedFile(path);
+    if (kept.keptAs) {
+        Log::Error("Credential store: " + path.string() + " " + why + "; kept it as " + kept.keptAs->string());
+        return;
     }
-    Log::Error("Credential store: " + path.string() + " " + why + " and could not be kept aside (" +
-               (code ? code.message() : std::string("no free name")) + ")");
+    Log::Error("Credential store: " + path.string() + " " + why + " and could not be kept aside (" + kept.error + ")");
 }
 
 bool MakeFolder(const std::filesystem::path& file) {
@@ -108,13 +85,12 @@ KeyState LoadKey(const std::filesystem::path& keyFile, const std::filesystem::pa
                  Wiped& key) {
     if (Exists(keyFile)) {
         RestrictToOwner(keyFile);
-        std::string error;
-        auto bytes = ReadBytes(keyFile, error);
-        if (!bytes) {
-            Log::Error("Credential store: cannot read the key file " + keyFile.string() + ": " + error);
+        auto read = ReadWholeFile(keyFile);
+        if (!read.text) {
+            Log::Error("Credential store: cannot read the key file " + keyFile.string() + ": " + read.error);
             return KeyState::Failed;
         }
-        key.bytes = std::move(*bytes);
+        key.bytes = std::move(*read.text);
         if (key.bytes.size() == crypto_secretbox_KEYBYTES) return KeyState::Ready;
         sodium_memzero(key.bytes.data(), key.bytes.size());
         key.bytes.clear();
@@ -149,14 +125,13 @@ KeyState LoadKey(const std::filesystem::path& keyFile, const std::filesystem::pa
 Json LoadSecrets(const std::filesystem::path& encryptedFile, const Wiped& key, bool& failed) {
     failed = false;
     if (!Exists(encryptedFile)) return Json::object();
-    std::string error;
-    auto bytes = ReadBytes(encryptedFile, error);
-    if (!bytes) {
-        Log::Error("Credential store: cannot read " + encryptedFile.string() + ": " + error);
+    auto read = ReadWholeFile(encryptedFile);
+    if (!read.text) {
+        Log::Error("Credential store: cannot read " + encryptedFile.string() + ": " + read.error);
         failed = true;
         return Json::object();
     }
-    const std::string& data = *bytes;
+    const std::string& data = *read.text;
     if (data.size() < kHeaderSize + crypto_secretbox_MACBYTES || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0 ||
         static_cast<unsigned char>(data[sizeof kMagic]) != kVersion) {
         KeepAside(encryptedFile, "is not a credential file of this version");
@@ -171,9 +146,15 @@ Json LoadSecrets(const std::filesystem::path& encryptedFile, const Wiped& key, b
         KeepAside(encryptedFile, "could not be decrypted with its key (changed, or another key)");
         return Json::object();
     }
-    Json secrets = Json::parse(plain.bytes, nullptr, false);
-    if (secrets.is_discarded() || !secrets.is_object()) {
-        KeepAside(encryptedFile, "holds no secrets object");
+    Json secrets;
+    try {
+        secrets = ParseJsonText(plain.bytes);
+    } catch (const JsonReadError& error) {
+        KeepAside(encryptedFile, std::string("holds secrets that are ") + error.what());
+        return Json::object();
+    }
+    if (!secrets.is_object()) {
+        KeepAside(encryptedFile, std::string("holds no secrets object (/ is ") + JsonTypeName(secrets) + ")");
         return Json::object();
     }
     return secrets;

@@ -1,16 +1,14 @@
 #include "engine/storage/Preferences.h"
 
+#include "engine/json/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/StoredFile.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 namespace Vell::Engine {
@@ -44,52 +42,39 @@ void Preferences::Load() {
     auto status = std::filesystem::symlink_status(_file, error);
     if (error || status.type() == std::filesystem::file_type::not_found) return;
     if (!std::filesystem::is_regular_file(_file, error)) {
-        KeepDamagedFile("it is not a regular file");
+        KeepDamaged("it is not a regular file");
         return;
     }
-    std::ifstream in(_file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        KeepDamagedFile(std::string("it can't be read: ") + std::strerror(errno));
+    auto read = ReadWholeFile(_file);
+    if (!read.text) {
+        KeepDamaged("it can't be read: " + read.error);
         return;
     }
-    Json parsed = Json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded()) {
-        KeepDamagedFile("it is not valid JSON");
+    Json parsed;
+    try {
+        parsed = ParseJsonText(*read.text);
+    } catch (const JsonReadError& error) {
+        KeepDamaged(std::string("it is ") + error.what());
         return;
     }
     if (!parsed.is_object()) {
-        KeepDamagedFile("it is not a JSON object");
+        KeepDamaged(std::string("it is not a JSON object (/ is ") + JsonTypeName(parsed) + ")");
         return;
     }
     _values = std::move(parsed);
 }
 
-void Preferences::KeepDamagedFile(const std::string& reason) {
-    std::filesystem::path aside;
-    std::error_code error;
-    for (int n = 1; n <= MaxDamagedCopies; ++n) {
-        std::string name = _file.filename().string() + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
-        auto candidate = _file.parent_path() / name;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) {
-            aside = candidate;
-            break;
-        }
-    }
-    if (!aside.empty()) {
-        std::filesystem::rename(_file, aside, error);
-        if (!error) {
-            _damagedCopy = aside;
-            Log::Error("Preferences file " + _file.string() + " is damaged (" + reason + "); kept it as " +
-                       aside.string() + " and started with empty preferences");
-            return;
-        }
+void Preferences::KeepDamaged(const std::string& reason) {
+    auto kept = KeepDamagedFile(_file);
+    if (kept.keptAs) {
+        _damagedCopy = *kept.keptAs;
+        Log::Error("Preferences file " + _file.string() + " is damaged (" + reason + "); kept it as " +
+                   _damagedCopy.string() + " and started with empty preferences");
+        return;
     }
     _saveBlocked = true;
-    Log::Error("Preferences file " + _file.string() + " is damaged (" + reason +
-               ") and couldn't be kept aside" + (error ? " (" + error.message() + ")" : std::string()) +
-               "; started with empty preferences and will not overwrite it");
+    Log::Error("Preferences file " + _file.string() + " is damaged (" + reason + ") and couldn't be kept aside (" +
+               kept.error + "); started with empty preferences and will not overwrite it");
 }
 
 const Json* Preferences::Find(std::string_view key) const {

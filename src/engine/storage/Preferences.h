@@ -4,10 +4,11 @@
 // in the persistent data folder). Changes stay in memory until Save, which
 // writes the whole file atomically. Main thread only.
 //
-// A file that can't be read or parsed is logged and moved aside (renamed to
-// "<name>.damaged", "<name>.damaged-2", ...) before the store starts
-// empty, so the next Save never destroys it; if it can't be moved aside,
-// Save refuses to overwrite it. Members of a type the store doesn't handle
+// A file that can't be read or parsed is logged (with the line and column of
+// a syntax error) and moved aside by the storage rule ("<name>.damaged-N",
+// the first free N; StoredFile.h) before the store starts empty, so the next
+// Save never destroys it; if it can't be moved aside, Save refuses to
+// overwrite it. Members of a type the store doesn't handle
 // are kept and written back unchanged.
 #include "engine/json/Json.h"
 
@@ -20,10 +21,6 @@ namespace Vell::Engine {
 class Preferences {
 public:
     static constexpr const char* DefaultFileName = "preferences.json";
-    // How many damaged copies may pile up beside the file before the store
-    // stops moving new ones aside (and so stops saving).
-    static constexpr int MaxDamagedCopies = 100;
-
     // Loads the file if it exists; a missing file is an empty store.
     explicit Preferences(std::filesystem::path file);
 
@@ -55,7 +52,7 @@ public:
 
 private:
     void Load();
-    void KeepDamagedFile(const std::string& reason);
+    void KeepDamaged(const std::string& reason);
     const Json* Find(std::string_view key) const;
     bool Store(std::string_view key, Json value);
 

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "engine/log/Log.h"
+#include "engine/storage/StoredFile.h"
 
 #include <cmath>
 #include <limits>
@@ -168,27 +169,30 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsideBeforeItIsReplaced) {
     struct Case {
         const char* name;
         std::string contents;
+        const char* why;  // in the error line: where or what
     };
     const Case cases[] = {
-        {"truncated", "{\"UserLoginID\": \"lea"},
-        {"empty", ""},
-        {"not an object", "[1, 2, 3]"},
-        {"invalid UTF-8", "{\"k\": \"\xff\"}"},
+        {"truncated", "{\"UserLoginID\": \"lea", "not valid JSON at line 1, column 21"},
+        {"second line", "{\"a\": 1,\n \"b\": ]}", "not valid JSON at line 2, column 7"},
+        {"empty", "", "not valid JSON at line 1, column 1"},
+        {"not an object", "[1, 2, 3]", "not a JSON object (/ is array)"},
+        {"invalid UTF-8", "{\"k\": \"\xff\"}", "not valid JSON at line 1, column"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(Folder() / (std::string(Preferences::DefaultFileName) + ".damaged"));
+        std::filesystem::remove_all(Folder() / (std::string(Preferences::DefaultFileName) + ".damaged-1"));
         errors.clear();
         WriteRaw(File(), c.contents);
 
         Preferences prefs(File());
         EXPECT_FALSE(prefs.HasKey("UserLoginID"));
-        auto aside = Folder() / "preferences.json.damaged";
+        auto aside = Folder() / "preferences.json.damaged-1";
         EXPECT_EQ(prefs.DamagedCopyPath(), aside);
         EXPECT_EQ(ReadAll(aside), c.contents);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(File().string()), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
 
         prefs.SetString("UserLoginID", "new@example.com");
         ASSERT_TRUE(prefs.Save());
@@ -203,7 +207,7 @@ TEST_F(PreferencesTest, FolderInPlaceOfTheFileIsKeptAside) {
     Preferences prefs(File());
     prefs.SetInt("a", 1);
     ASSERT_TRUE(prefs.Save());
-    EXPECT_EQ(ReadAll(Folder() / "preferences.json.damaged" / "inside"), "x");
+    EXPECT_EQ(ReadAll(Folder() / "preferences.json.damaged-1" / "inside"), "x");
     EXPECT_EQ(errors.size(), 1u);
 }
 
@@ -212,14 +216,13 @@ TEST_F(PreferencesTest, ASecondDamagedFileDoesNotReplaceTheFirstCopy) {
     { Preferences prefs(File()); }
     WriteRaw(File(), "second {");
     Preferences prefs(File());
-    EXPECT_EQ(ReadAll(Folder() / "preferences.json.damaged"), "first {");
+    EXPECT_EQ(ReadAll(Folder() / "preferences.json.damaged-1"), "first {");
     EXPECT_EQ(ReadAll(Folder() / "preferences.json.damaged-2"), "second {");
     EXPECT_EQ(prefs.DamagedCopyPath(), Folder() / "preferences.json.damaged-2");
 }
 
 TEST_F(PreferencesTest, DamagedFileThatCannotBeKeptAsideIsNeverOverwritten) {
-    WriteRaw(Folder() / "preferences.json.damaged", "old");
-    for (int n = 2; n <= Preferences::MaxDamagedCopies; ++n) {
+    for (int n = 1; n <= MaxDamagedCopies; ++n) {
         WriteRaw(Folder() / ("preferences.json.damaged-" + std::to_string(n)), "old");
     }
     WriteRaw(File(), "{ damaged");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -135,6 +136,29 @@ void Truncated(const std::filesystem::path& secrets, const std::filesystem::path
 }
 void NoKey(const std::filesystem::path&, const std::filesystem::path& key) { std::filesystem::remove(key); }
 
+// Replaces the secrets with plain text sealed under the right key, as the
+// store seals them ("VELLCRED", version 1, nonce, box).
+void Seal(const std::filesystem::path& secrets, const std::filesystem::path& key, const std::string& plain) {
+    const std::string keyBytes = ReadBytes(key);
+    std::string data = "VELLCRED";
+    data += static_cast<char>(1);
+    std::string nonce(crypto_secretbox_NONCEBYTES, '\0');
+    randombytes_buf(nonce.data(), nonce.size());
+    data += nonce;
+    std::string box(plain.size() + crypto_secretbox_MACBYTES, '\0');
+    crypto_secretbox_easy(reinterpret_cast<unsigned char*>(box.data()),
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                          reinterpret_cast<const unsigned char*>(nonce.data()),
+                          reinterpret_cast<const unsigned char*>(keyBytes.data()));
+    WriteBytes(secrets, data + box);
+}
+void SecretsNotJson(const std::filesystem::path& secrets, const std::filesystem::path& key) {
+    Seal(secrets, key, "{\"k\": \"YmVmb3Jl\",\n oops");
+}
+void SecretsNotAnObject(const std::filesystem::path& secrets, const std::filesystem::path& key) {
+    Seal(secrets, key, "[\"YmVmb3Jl\"]");
+}
+
 TEST_F(EncryptedFileStore, DamagedFilesAreKeptAsideAndTheStoreStartsAgain) {
     const DamageCase cases[] = {
         {"changed byte", FlipLastByte, "secrets", "could not be decrypted"},
@@ -142,6 +166,8 @@ TEST_F(EncryptedFileStore, DamagedFilesAreKeptAsideAndTheStoreStartsAgain) {
         {"short key", ShortKey, "key", "is not a key of 32 bytes"},
         {"truncated", Truncated, "secrets", "not a credential file"},
         {"no key", NoKey, "secrets", "has no key file"},
+        {"secrets not JSON", SecretsNotJson, "secrets", "not valid JSON at line 2, column 2"},
+        {"secrets not an object", SecretsNotAnObject, "secrets", "holds no secrets object (/ is array)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +183,7 @@ TEST_F(EncryptedFileStore, DamagedFilesAreKeptAsideAndTheStoreStartsAgain) {
         EXPECT_EQ(store.Get("k"), "after");
         EXPECT_TRUE(log.Has(c.logged));
         EXPECT_FALSE(log.Has("before"));
+        EXPECT_FALSE(log.Has("YmVmb3Jl"));  // nor the stored text around a syntax error
         EXPECT_FALSE(log.Has("after"));
         const auto kept = std::string(c.keptAside) == "key" ? Key() : Secrets();
         EXPECT_TRUE(std::filesystem::exists(kept.string() + ".damaged-1")) << kept;
