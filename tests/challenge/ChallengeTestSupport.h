@@ -35,6 +35,17 @@ public:
         }
         return false;
     }
+    // One line of the level holds every piece.
+    bool HasAll(Engine::LogLevel level, const std::vector<std::string>& pieces) const {
+        std::lock_guard lock(_mutex);
+        for (const auto& line : _lines) {
+            if (line.level != level) continue;
+            bool all = true;
+            for (const auto& piece : pieces) all = all && line.text.find(piece) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
     bool HasText(const std::string& text) const {
         std::lock_guard lock(_mutex);
         for (const auto& line : _lines) {
