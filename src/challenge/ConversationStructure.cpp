@@ -430,7 +430,9 @@ void ConversationStructure::CantSpeakNow() {
     if (!line || line->Type != DialogueType::Spoken) return;
     if (_staging) _staging->StopMidSentenceDimming();
     _textAnimations->StopAllAnimations();  // ends the first-word flash of Continue
-    _textAnimations->FadeAllWordColor(Black, ResetColorSeconds);
+    // The reading highlighter starts from the label's own colours; a fade to
+    // black here would go on writing over the words it lights.
+    if (!_readingHighlighter) _textAnimations->FadeAllWordColor(Black, ResetColorSeconds);
     _lineAudioPlaying = true;
     Events::PlayAudioEvent play(line->AudioLocation);
     if (auto* bus = Bus()) bus->Publish(play);  // the audio service writes the clip's length into it

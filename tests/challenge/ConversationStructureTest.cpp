@@ -538,6 +538,8 @@ TEST_F(ConversationChallengeTest, ListenOnlyHidesEveryControlItDoesNotUseWheneve
         EXPECT_FALSE(Shown("NextButton"));
         EXPECT_FALSE(Shown("ForceAnswerButton"));
         EXPECT_EQ(bubble->effects.Count("stopAll"), 1) << "the first-word flash ends";
+        EXPECT_TRUE(bubble->effects.With("fadeAll").empty()) << "no fade goes on writing over the words being lit";
+        EXPECT_EQ(bubble->readingLengths.size(), 1u);
         // The remaining lines publish no button events.
         events.Clear();
         for (int i = 0; i < 4 && !controller->HasPassed(); ++i) EndAudio();
