@@ -10,6 +10,7 @@
 #include "challenge/DialogueSpeaker.h"
 #include "challenge/Failure.h"
 #include "challenge/MoodController.h"
+#include "persistence/AppSettings.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/IUserDataManager.h"
 #include "content/utilities/StringExtensions.h"
@@ -76,6 +77,9 @@ void ConversationStructure::Inject(Engine::Di::Container& container) {
     _preferences = container.TryResolve<Engine::Preferences>();
     _backend = container.TryResolve<Backend::IBackendClient>();
     _injectedGameDataManager = container.TryResolve<GameControllers::GameDataManager>();
+    if (auto* settings = container.TryResolve<GameControllers::AppSettings>()) {
+        _speechEngineMetered = settings->SpeechEngineMetered;
+    }
 }
 
 void ConversationStructure::SetServices(Store::App* app, GameControllers::IUserDataManager* userDataManager,
@@ -186,7 +190,7 @@ void ConversationStructure::Start() {
 
     _numSpeechRequestsSent = _preferences ? _preferences->GetInt(SpeechRequestsKey, 0) : 0;
     Engine::Log::Info("NumSpeechRequestsSent: " + std::to_string(_numSpeechRequestsSent));
-    if (_numSpeechRequestsSent >= SpeechRequestLimit) {
+    if (_speechEngineMetered && _numSpeechRequestsSent >= SpeechRequestLimit) {
         Engine::Log::Info("Speech request limit exceeded!");
         SetActive(_speechLimitView, true);
     }
@@ -227,7 +231,11 @@ void ConversationStructure::OnLineChanged(const DialogueData& line) {
     _gameDataManager->addDialogueToConversation(line);
     _highlighter->StopAllAnimations();
     if (line.Type == DialogueType::Read) _speaker->SetDialouge(line);
-    if (_cantPlayNow || line.Type == DialogueType::Read) Publish(Events::PlayAudioEvent(line.AudioLocation));
+    _lineAudioPlaying = false;
+    if (_cantPlayNow || line.Type == DialogueType::Read) {
+        _lineAudioPlaying = true;
+        Publish(Events::PlayAudioEvent(line.AudioLocation));
+    }
 }
 
 // Listener (g): stage the line and start its model audio.
@@ -248,6 +256,7 @@ void ConversationStructure::ReaderDialogueChanged(const DialogueData& line) {
 // ---------------------------------------------------------------- audio end and Continue
 
 void ConversationStructure::OnAudioFinishedPlaying(Events::AudioFinishedPlayingEvent&) {
+    _lineAudioPlaying = false;
     if (_staging) _staging->ClearReferenceAudioPause();
     const DialogueData* line = CurrentLine();
     if (!line) return;
@@ -273,7 +282,8 @@ void ConversationStructure::OnContinueToTalk(Events::ContinueToTalkEvent&) {
         _textAnimations->FadeAllWordColor(Black, ResetColorSeconds);
     }
     Publish(Events::ShowTalkBtnEvent());
-    _textAnimations->FlashWordColor(0, _highlighter->HighlightColor(), FirstWordFlashSeconds);
+    // From black, not from the dimmed colour the fade above starts at.
+    _textAnimations->FlashWordColor(0, Black, _highlighter->HighlightColor(), FirstWordFlashSeconds);
 }
 
 // ---------------------------------------------------------------- talk
@@ -286,7 +296,7 @@ void ConversationStructure::talkButtonTouchBegin() {
         return;
     }
     _speaker->SetDialouge(*line);
-    if (line->Type == DialogueType::Spoken) ++_numSpeechRequestsSent;
+    if (_speechEngineMetered && line->Type == DialogueType::Spoken) ++_numSpeechRequestsSent;
     if (_talkTask.IsRunning()) _talkTask.Stop();
     _talkTask = StartTask(TalkPreparation(), "TalkPreparation");
 }
@@ -349,6 +359,8 @@ void ConversationStructure::ScoreReleasedLine() {
 
     if (_talkTask.IsRunning()) _talkTask.Stop();
     SetActive(_talkButton, false);
+    // A line that bottomed out the mood has shown the game-over view: no Next under it.
+    if (_failed) return;
     SetActive(_nextButtonGO, true);
 
     // The line's results; a failure during the mood step has cleared them.
@@ -406,8 +418,22 @@ void ConversationStructure::CantSpeakNow() {
     _cantPlayNow = true;
     _readerDialogueChanged.Dispose();
     _speaker->StopListening();
+    // Nothing is said from now on: no control of the model line, no talking,
+    // no Next; the translation stays on offer.
+    if (_talkTask.IsRunning()) _talkTask.Stop();
+    Publish(Events::HideAllBtnsEvent());
+    Publish(Events::ToggleTranslateBtnEvent(true));
+    SetActive(_talkButton, false);
+    SetActive(_forceAnswerButton, false);
+    SetActive(_nextButtonGO, false);
     const DialogueData* line = CurrentLine();
     if (!line || line->Type != DialogueType::Spoken) return;
+    if (_staging) _staging->StopMidSentenceDimming();
+    _textAnimations->StopAllAnimations();  // ends the first-word flash of Continue
+    // The reading highlighter starts from the label's own colours; a fade to
+    // black here would go on writing over the words it lights.
+    if (!_readingHighlighter) _textAnimations->FadeAllWordColor(Black, ResetColorSeconds);
+    _lineAudioPlaying = true;
     Events::PlayAudioEvent play(line->AudioLocation);
     if (auto* bus = Bus()) bus->Publish(play);  // the audio service writes the clip's length into it
     if (_readingHighlighter) _readingHighlighter->BeginAnimation(play.AudioLength());
@@ -441,6 +467,7 @@ void ConversationStructure::ChallengeCompleted() {
     Publish(Events::UnloadDialogueAudioEvent());
     Publish(Events::StopAudioEvent(_menuBGM));
     DropAudioSubscriptions();
+    _lineAudioPlaying = false;
 }
 
 void ConversationStructure::ChallengeFailed() {
@@ -457,6 +484,7 @@ void ConversationStructure::ChallengeFailed() {
 }
 
 void ConversationStructure::StopChallenge() {
+    _lineAudioPlaying = false;
     if (_staging) _staging->StopFrameAnimation();
     SetActive(_moodMeter, false);
     Publish(Events::StopListeningEvent());
@@ -502,7 +530,9 @@ void ConversationStructure::OnResume(Events::ResumeApplicationEvent&) {
     SetActive(_pauseView, false);
     GetWorld().Clock().SetTimeScale(1);
     Publish(Events::ResumeAudioEvent(_menuBGM));
-    Publish(Events::PlayCurrentDialogueEvent());
+    // Only a line that was playing when the menu opened plays on; one the
+    // learner had paused, or that had ended, stays as it was.
+    if (_lineAudioPlaying) Publish(Events::PlayCurrentDialogueEvent());
 }
 
 void ConversationStructure::OnQuitChallenge(Events::QuitChallengeEvent&) {
@@ -516,6 +546,7 @@ void ConversationStructure::OnQuitChallenge(Events::QuitChallengeEvent&) {
 // ---------------------------------------------------------------- staging requests
 
 void ConversationStructure::OnPlayViaConvStruct(Events::PlayViaConvStructEvent&) {
+    _lineAudioPlaying = CurrentLine() != nullptr && !_passed && !_failed;
     if (_staging) {
         _staging->OnPlayViaConvStructEvent();
         return;
@@ -524,6 +555,7 @@ void ConversationStructure::OnPlayViaConvStruct(Events::PlayViaConvStructEvent&)
 }
 
 void ConversationStructure::OnPauseViaConvStruct(Events::PauseViaConvStructEvent&) {
+    _lineAudioPlaying = false;
     if (_staging) {
         _staging->OnPauseViaConvStructEvent();
         return;

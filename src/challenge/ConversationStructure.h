@@ -102,6 +102,10 @@ public:
     void Inject(Engine::Di::Container& container);
     void SetServices(Store::App* app, GameControllers::IUserDataManager* userDataManager,
                      Engine::Preferences* preferences, Backend::IBackendClient* backend);
+    // Talk presses count toward SpeechRequestLimit, and the speech-limit
+    // overlay shows, only for a speech engine charged per request (the
+    // "speechEngineMetered" setting); set before the controller starts.
+    void SetSpeechEngineMetered(bool metered) { _speechEngineMetered = metered; }
 
     // Controls bound with the scene.
     void talkButtonTouchBegin();
@@ -211,6 +215,9 @@ private:
     bool _awaitingReports = false;
     Engine::TaskHandle _reportsTask;
     std::int32_t _numSpeechRequestsSent = 0;
+    bool _speechEngineMetered = false;
+    // The current line's audio is playing (not paused by the learner, not ended).
+    bool _lineAudioPlaying = false;
     // Its own handle: CantSpeakNow ends it while the challenge goes on.
     Engine::Rx::Subscription _readerDialogueChanged;
     // A second bag: the audio and speech reports stop when the challenge

@@ -71,11 +71,14 @@ public:
     virtual void FadeWordColor(int wordIndex, Engine::Color endColor, float duration) = 0;
     // The same fade for every word of the text.
     virtual void FadeAllWordColor(Engine::Color endColor, float duration) = 0;
-    // Word k pulses to the colour and back every duration seconds until stopped.
-    virtual void FlashWordColor(int wordIndex, Engine::Color endColor, float duration) = 0;
+    // Word k pulses from baseColor to endColor and back every duration
+    // seconds, starting at baseColor whatever colour the word had, until
+    // stopped; StopAllAnimations returns it to baseColor.
+    virtual void FlashWordColor(int wordIndex, Engine::Color baseColor, Engine::Color endColor, float duration) = 0;
     // Shakes the label for word k (0.3 s, two swings).
     virtual void ShakeIncorrectWord(int wordIndex) = 0;
-    // Stops every running effect; colours stay where they are.
+    // Stops every running effect; colours stay where they are, except that a
+    // flashing word returns to its base colour.
     virtual void StopAllAnimations() = 0;
 };
 

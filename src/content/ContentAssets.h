@@ -8,16 +8,20 @@
 #include "content/Conversation.h"
 #include "content/Negotiation.h"
 #include "content/VoiceMail.h"
+#include "engine/storage/StoredFile.h"
 
 namespace Vell::DataContainers {
 
 // Parses text as one asset of type T. Throws Engine::JsonReadError whose
-// message starts with sourceName and names the JSON location at fault.
+// message starts with sourceName and names the JSON location at fault (the
+// line and column of a syntax error, the JSON path of a wrong value).
 template <class T>
 T ParseContentAsset(std::string_view text, std::string_view sourceName) {
-    Engine::Json json = Engine::Json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        throw Engine::JsonReadError(std::string(sourceName) + ": not valid JSON");
+    Engine::Json json;
+    try {
+        json = Engine::ParseJsonText(text);
+    } catch (const Engine::JsonReadError& error) {
+        throw Engine::JsonReadError(std::string(sourceName) + ": " + error.what());
     }
     try {
         T asset;

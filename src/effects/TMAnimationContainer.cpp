@@ -93,14 +93,16 @@ void TMAnimationContainer::Remove(const std::string& key) { _wordHandlers.erase(
 // ---------------------------------------------------------------- fades
 
 void TMAnimationContainer::StartFade(int wordIndex, Color endColor, AnimationCurve curve, bool playsOnce,
-                                     Callback completedCallBack) {
+                                     Callback completedCallBack, std::optional<Color32> startColor) {
     const std::string key = FadeKey + std::to_string(wordIndex);
+    _flashBases.erase(wordIndex);  // a new effect of the word replaces its flash
     StartEffect(key, FadeTask(key, wordIndex, Engine::RichTextLabel::ToColor32(endColor), std::move(curve), playsOnce,
-                              std::move(completedCallBack)));
+                              std::move(completedCallBack), startColor));
 }
 
 Engine::Task TMAnimationContainer::FadeTask(std::string key, int wordIndex, Color32 endColor, AnimationCurve curve,
-                                            bool playsOnce, Callback completedCallBack) {
+                                            bool playsOnce, Callback completedCallBack,
+                                            std::optional<Color32> startColor) {
     Engine::RichTextLabel* text = _text.Get();
     const int count = text ? text->WordCount() : 0;
     if (count == 0 || wordIndex < 0) {
@@ -110,7 +112,17 @@ Engine::Task TMAnimationContainer::FadeTask(std::string key, int wordIndex, Colo
         co_return;
     }
     const int k = std::min(wordIndex, count - 1);
-    const Color32 start = text->Content().FirstVisibleColor().value_or(endColor);
+    Color32 start = startColor.value_or(endColor);
+    if (!startColor) {
+        const Engine::RichText& content = text->Content();
+        const Engine::RichWord& word = content.Words()[k];
+        for (int i = 0; i < word.characterCount; ++i) {
+            const int c = word.firstCharacterIndex + i;
+            if (!content.Characters()[c].IsVisible()) continue;
+            start = content.CharacterColor(c).value_or(endColor);
+            break;
+        }
+    }
     const float end = curve.Duration();
     Color32 current = start;
     double elapsed = 0;
@@ -135,15 +147,22 @@ Engine::Task TMAnimationContainer::FadeTask(std::string key, int wordIndex, Colo
     if (completedCallBack) completedCallBack();  // last: it may start effects or drop this container
 }
 
+std::pair<int, int> TMAnimationContainer::PieceOf(const Engine::RichText& content, int wordIndex) {
+    const Engine::RichWord& word = content.Words()[wordIndex];
+    const auto& characters = content.Characters();
+    int first = word.firstCharacterIndex;
+    int end = first + word.characterCount;
+    while (first > 0 && characters[first - 1].IsVisible()) --first;
+    while (end < content.CharacterCount() && characters[end].IsVisible()) ++end;
+    return {first, end};
+}
+
 void TMAnimationContainer::SetWordColor(int wordIndex, Color32 color) {
     Engine::RichTextLabel* text = _text.Get();
     if (!text || wordIndex < 0 || wordIndex >= text->WordCount()) return;
     Engine::RichText& content = text->Content();
-    const Engine::RichWord& word = content.Words()[wordIndex];
-    for (int i = 0; i < word.characterCount; ++i) {
-        const int c = word.firstCharacterIndex + i;
-        if (content.Characters()[c].IsVisible()) content.SetCharacterColor(c, color);
-    }
+    const auto [first, end] = PieceOf(content, wordIndex);
+    for (int c = first; c < end; ++c) content.SetCharacterColor(c, color);
 }
 
 void TMAnimationContainer::FadeWordColor(int wordIndex, Color endColor, const AnimationCurve& curve,
@@ -187,9 +206,11 @@ void TMAnimationContainer::FadeAllWordColor(Color endColor, float duration) {
     FadeAllWordColor(endColor, duration, 0, 1);
 }
 
-void TMAnimationContainer::FlashWordColor(int wordIndex, Color endColor, float duration) {
+void TMAnimationContainer::FlashWordColor(int wordIndex, Color baseColor, Color endColor, float duration) {
     if (!CheckSetUp()) return;
-    StartFade(wordIndex, endColor, FlashCurve(duration), false, {});
+    const Color32 base = Engine::RichTextLabel::ToColor32(baseColor);
+    StartFade(wordIndex, endColor, FlashCurve(duration), false, {}, base);
+    if (IsRunning(FadeKey + std::to_string(wordIndex))) _flashBases[wordIndex] = base;
 }
 
 // ---------------------------------------------------------------- shake
@@ -251,6 +272,8 @@ void TMAnimationContainer::StopAllAnimations() {
     _wordHandlers.clear();
     _shakeKeys.clear();
     if (_textAreaHandler.IsRunning()) _textAreaHandler.Stop();
+    for (const auto& [k, base] : _flashBases) SetWordColor(k, base);
+    _flashBases.clear();
 }
 
 }  // namespace Vell::UI

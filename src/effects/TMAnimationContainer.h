@@ -7,8 +7,12 @@
 // key stops the task registered under it first, so a new fade of a word
 // replaces its running fade or pulse while fades of other words go on.
 //
-// A fade starts from the vertex colour of the text's first visible
-// character (not from the word's own colour) and each frame sets the word to
+// A word's colour covers the punctuation attached to it: every character
+// from the white space before the word to the white space after it (the
+// comma of "morning," and the quotes of "\"yes\"").
+//
+// A fade starts from the vertex colour of the word's own first visible
+// character (a flash from its base colour) and each frame sets the word to
 // the blend of that colour and the end colour by curve(elapsed), in 8-bit
 // colour. A curve that plays once ends the fade at its last key (the word is
 // left at the curve's end value and the callback runs); any other curve (a
@@ -27,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "challenge/PresentationInterfaces.h"
 #include "engine/core/Component.h"
@@ -69,7 +74,7 @@ public:
     // ITextAnimationContainer
     void FadeWordColor(int wordIndex, Engine::Color endColor, float duration) override;
     void FadeAllWordColor(Engine::Color endColor, float duration) override;
-    void FlashWordColor(int wordIndex, Engine::Color endColor, float duration) override;
+    void FlashWordColor(int wordIndex, Engine::Color baseColor, Engine::Color endColor, float duration) override;
     void ShakeIncorrectWord(int wordIndex) override;
     void StopAllAnimations() override;
 
@@ -89,10 +94,12 @@ private:
     bool CheckSetUp() const;
     void StartEffect(const std::string& key, Engine::Task task);
     void StartFade(int wordIndex, Engine::Color endColor, Engine::AnimationCurve curve, bool playsOnce,
-                   Callback completedCallBack);
+                   Callback completedCallBack, std::optional<Engine::Color32> startColor = std::nullopt);
     Engine::Task FadeTask(std::string key, int wordIndex, Engine::Color32 endColor, Engine::AnimationCurve curve,
-                          bool playsOnce, Callback completedCallBack);
+                          bool playsOnce, Callback completedCallBack, std::optional<Engine::Color32> startColor);
     Engine::Task ShakeMovement();
+    // The characters [first, end) word k colours: the word and its attached punctuation.
+    static std::pair<int, int> PieceOf(const Engine::RichText& content, int wordIndex);
     void Remove(const std::string& key);
 
     Engine::Weak<Engine::Component> _owner;
@@ -102,6 +109,7 @@ private:
     Engine::TaskHandle _shakeMovement;
     std::optional<Engine::Vector2> _shakeRest;  // the label's position while a shake runs
     std::map<std::string, bool> _shakeKeys;     // keys of the shakes the running movement serves
+    std::map<int, Engine::Color32> _flashBases;  // flashing words and the colour a stop returns them to
 };
 
 }  // namespace Vell::UI

@@ -59,6 +59,14 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
     applied += ApplyText(document, "reportServiceUrl", ReportServiceUrl, sourceName);
     applied += ApplyText(document, "speechEngine", SpeechEngine, sourceName);
     applied += ApplyText(document, "audioEngine", AudioEngine, sourceName);
+    if (auto found = document.find("speechEngineMetered"); found != document.end()) {
+        if (found->is_boolean()) {
+            SpeechEngineMetered = found->get<bool>();
+            ++applied;
+        } else {
+            Log::Error("Settings " + sourceName + ": /speechEngineMetered must be true or false; ignored");
+        }
+    }
     if (auto found = document.find("credentialKey"); found != document.end()) {
         if (found->is_string() && !found->get<std::string>().empty()) {
             CredentialKey = found->get<std::string>();
@@ -76,7 +84,8 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
         }
     }
     static const char* known[] = {"contentListingUrl", "backendEndpoint", "placeholderAccount", "makerWebsiteUrl",
-                                  "privacyPolicyUrl", "reportServiceUrl", "credentialKey", "speechEngine", "audioEngine"};
+                                  "privacyPolicyUrl", "reportServiceUrl", "credentialKey", "speechEngine", "audioEngine",
+                                  "speechEngineMetered"};
     for (const auto& [name, value] : document.items()) {
         bool isKnown = false;
         for (const char* k : known) isKnown = isKnown || name == k;

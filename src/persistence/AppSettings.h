@@ -7,7 +7,8 @@
 //   {"contentListingUrl": "...", "backendEndpoint": "embedded" | "http://...",
 //    "placeholderAccount": {"username": "...", "password": "..."},
 //    "makerWebsiteUrl": "...", "privacyPolicyUrl": "...",
-//    "reportServiceUrl": "...", "credentialKey": "vell.backend.password"}
+//    "reportServiceUrl": "...", "credentialKey": "vell.backend.password",
+//    "speechEngine": "...", "speechEngineMetered": false, "audioEngine": "..."}
 // A member of the wrong type, an unknown member and a file that is not JSON
 // are logged (file and member named) and change nothing; the user's file is
 // only read, never rewritten. The placeholder password is never logged.
@@ -36,6 +37,10 @@ struct AppSettings {
     // recogniser, typed text through its typed judgement), "typed" or
     // "desktop-test"; --speech replaces it.
     std::string SpeechEngine = "recognizer";
+    // Whether the speech engine is charged per request. Only then does a
+    // challenge count talk presses ("NumSpeechRequestsSent") and show the
+    // speech-limit overlay at SpeechRequestLimit; the offline recogniser is not.
+    bool SpeechEngineMetered = false;
     // Which audio engine plays: "native" (our players), "desktop-test" or "none".
     std::string AudioEngine = "native";
 

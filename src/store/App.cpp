@@ -5,6 +5,7 @@
 #include "engine/json/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "engine/storage/StoredFile.h"
 #include "store/UserDataFile.h"
 
 namespace Vell::Store {
@@ -78,8 +79,7 @@ ChallengeTable App::LoadChallengeDetails() {
 ChallengeTable App::ParseChallengeDetails(std::string_view text) {
     std::vector<Challenge> challenges;
     try {
-        Engine::Json json = Engine::Json::parse(text, nullptr, false);
-        if (json.is_discarded()) throw Engine::JsonReadError("/: not valid JSON");
+        Engine::Json json = Engine::ParseJsonText(text);
         Engine::JsonObjectReader in(json, "");
         in.ObjectArray("Data", [&](const Engine::JsonObjectReader& element) {
             Challenge challenge = DataContainers::ReadChallenge(element);
@@ -93,8 +93,10 @@ ChallengeTable App::ParseChallengeDetails(std::string_view text) {
             challenges.push_back(std::move(challenge));
         });
     } catch (const Engine::JsonReadError& error) {
-        Log::Error(std::string("Challenge details resource could not be read: ") + error.what());
-        throw;
+        // Like a missing catalogue: the app runs with no challenges.
+        Log::Error(std::string("Challenge details resource ") + ChallengeDetailsResource +
+                   " could not be read: " + error.what() + "; no challenges");
+        return {};
     }
     ChallengeTable table;
     for (auto& challenge : challenges) {

@@ -84,7 +84,10 @@ public:
                                                  const DataContainers::ICredentialStore* credentials);
     // The built-in catalogue JsonFiles/challengeDetails by id, in catalogue order.
     static ChallengeTable LoadChallengeDetails();
-    // The catalogue from its text ({"Data": [challenge, ...]}).
+    // The catalogue from its text ({"Data": [challenge, ...]}). Text that is
+    // not JSON or holds a value of the wrong type is logged (the line and
+    // column, or the JSON path) and gives an empty catalogue; a duplicate id
+    // throws DuplicateKeyError.
     static ChallengeTable ParseChallengeDetails(std::string_view text);
 
 private:

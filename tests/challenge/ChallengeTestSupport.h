@@ -34,6 +34,17 @@ public:
         }
         return false;
     }
+    // One line of the level holds every piece.
+    bool HasAll(Engine::LogLevel level, const std::vector<std::string>& pieces) const {
+        std::lock_guard lock(_mutex);
+        for (const auto& line : _lines) {
+            if (line.level != level) continue;
+            bool all = true;
+            for (const auto& piece : pieces) all = all && line.text.find(piece) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
     bool HasText(const std::string& text) const {
         std::lock_guard lock(_mutex);
         for (const auto& line : _lines) {
@@ -95,6 +106,7 @@ public:
         AddNamed<Events::ShowPauseBtnEvent>("ShowPauseBtn");
         AddNamed<Events::ShowTalkBtnEvent>("ShowTalkBtn");
         AddNamed<Events::ShowContinueBtnEvent>("ShowContinueBtn");
+        AddNamed<Events::HideAllBtnsEvent>("HideAllBtns");
         Add<Events::ToggleTranslateBtnEvent>([](auto& e) { return std::string("ToggleTranslateBtn:") + (e.IsVisible() ? "true" : "false"); });
         AddNamed<Events::PlayViaConvStructEvent>("PlayViaConvStruct");
         AddNamed<Events::PauseViaConvStructEvent>("PauseViaConvStruct");

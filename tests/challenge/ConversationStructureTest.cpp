@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "AppFixture.h"
 #include "ChallengeTestSupport.h"
@@ -65,6 +66,7 @@ protected:
         structureObject = world.Find("ConversationStructure", true);
         controller = structureObject->GetComponent<ConversationStructure>();
         controller->SetServices(&app.app, &userData, &preferences, nullptr);
+        controller->SetSpeechEngineMetered(metered);
         reader = structureObject->GetComponent<ConversationReader>();
         speaker = structureObject->GetComponent<DialogueSpeaker>();
         mood = structureObject->GetComponent<MoodController>();
@@ -108,6 +110,7 @@ protected:
         world.Step(1.0 / 60);
     }
 
+    bool metered = false;  // whether the speech engine is charged per request
     Testing::AppFixture app;
     Engine::Preferences preferences;
     GameControllers::UserDataManager userData;
@@ -177,7 +180,7 @@ TEST_F(ConversationChallengeTest, ContinueOffersTheTalkButtonAndFlashesTheFirstW
     bus.Publish(Events::ContinueToTalkEvent());
     EXPECT_TRUE(Shown("TalkButton"));
     EXPECT_EQ(events.Events(), (std::vector<std::string>{"ShowTalkBtn"}));
-    EXPECT_EQ(bubble->effects.lines, (std::vector<std::string>{"fadeAll #000000FF 0.1", "flash 0 #F08000FF 1"}));
+    EXPECT_EQ(bubble->effects.lines, (std::vector<std::string>{"fadeAll #000000FF 0.1", "flash 0 #000000FF->#F08000FF 1"}));
 }
 
 TEST_F(ConversationChallengeTest, TalkHidesTheBlankWordsThenShowsTheLineWithThem) {
@@ -200,7 +203,7 @@ TEST_F(ConversationChallengeTest, TalkHidesTheBlankWordsThenShowsTheLineWithThem
     EXPECT_TRUE(bubble->shown.back().withBlanks);
     EXPECT_TRUE(bubble->shown.back().showBlanks);  // the game data manager's SecondLevel
     EXPECT_TRUE(bubble->effects.Has("keys 4,5"));
-    EXPECT_EQ(controller->NumSpeechRequestsSent(), 1);
+    EXPECT_EQ(controller->NumSpeechRequestsSent(), 0);  // the offline recogniser is not metered
 }
 
 TEST_F(ConversationChallengeTest, AReleaseBeforeThePreparationEndsStopsIt) {
@@ -297,6 +300,7 @@ private:
 };
 
 TEST_F(ConversationChallengeTest, AReleasedLineIsScoredOnceTheLastReportsHaveArrived) {
+    metered = true;  // so that an ignored press could be miscounted
     Load();
     LateReports late(bus);
     EndAudio();
@@ -424,6 +428,8 @@ TEST_F(ConversationChallengeTest, PoorLinesBottomOutTheMoodAndNothingIsRecorded)
     EXPECT_TRUE(controller->HasFailed());
     EXPECT_TRUE(Shown("GameOverView"));
     EXPECT_FALSE(Shown("MoodMeter"));
+    EXPECT_FALSE(Shown("NextButton")) << "no Next under the game-over view";
+    EXPECT_FALSE(Shown("TalkButton"));
     const std::vector<std::string> failure{"UnloadDialogueAudio", "PlayAudio:Audio/SFX/AudioFX_ID4", "StopListening",
                                            "ShutdownSpeechEngine", "StopListening", "StopAudio:Audio/BGM/BGM1"};
     const auto& all = events.Events();
@@ -490,9 +496,96 @@ TEST_F(ConversationChallengeTest, ListenOnlyOnASpokenLinePlaysItAndLightsItsWord
     EndAudio();
     events.Clear();
     controller->CantSpeakNow();
-    EXPECT_EQ(events.Events(), (std::vector<std::string>{"StopListening", "PlayAudio:Audio/Dialogue/Short_Line02_0"}));
+    EXPECT_EQ(events.Events(), (std::vector<std::string>{"StopListening", "HideAllBtns", "ToggleTranslateBtn:true",
+                                                          "PlayAudio:Audio/Dialogue/Short_Line02_0"}));
     EXPECT_EQ(bubble->readingLengths, (std::vector<float>{2.5f}));
     bus.UnSubscribe(Events::EventDelegate<Events::PlayAudioEvent>(&length, &Length::Write));
+}
+
+struct ListenOnlyCase {
+    const char* name;
+    std::function<void()> before;  // from the first Spoken line's model audio
+};
+
+// Whenever it is chosen, listen-only mode leaves no control it does not use:
+// no talk, force or Next button, and the bar keeps only its translate button.
+TEST_F(ConversationChallengeTest, ListenOnlyHidesEveryControlItDoesNotUseWheneverItIsChosen) {
+    const ListenOnlyCase cases[] = {
+        {"during the model line", [] {}},
+        {"after Continue", [this] {
+             EndAudio();
+             bus.Publish(Events::ContinueToTalkEvent());
+         }},
+        {"while talking", [this] {
+             EndAudio();
+             bus.Publish(Events::ContinueToTalkEvent());
+             controller->talkButtonTouchBegin();
+             StepSeconds(0.1);
+         }},
+        {"after the release", [this] { Say({{0, true}}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load();
+        EndAudio();  // the Read line; the Spoken line's model plays
+        c.before();
+        events.Clear();
+        bubble->effects.lines.clear();
+        controller->CantSpeakNow();
+        EXPECT_EQ(events.Count("HideAllBtns"), 1);
+        EXPECT_EQ(events.Count("ToggleTranslateBtn:true"), 1);
+        EXPECT_FALSE(Shown("TalkButton"));
+        EXPECT_FALSE(Shown("NextButton"));
+        EXPECT_FALSE(Shown("ForceAnswerButton"));
+        EXPECT_EQ(bubble->effects.Count("stopAll"), 1) << "the first-word flash ends";
+        EXPECT_TRUE(bubble->effects.With("fadeAll").empty()) << "no fade goes on writing over the words being lit";
+        EXPECT_EQ(bubble->readingLengths.size(), 1u);
+        // The remaining lines publish no button events.
+        events.Clear();
+        for (int i = 0; i < 4 && !controller->HasPassed(); ++i) EndAudio();
+        EXPECT_TRUE(controller->HasPassed());
+        EXPECT_EQ(events.Count("ShowPauseBtn") + events.Count("ShowContinueBtn") + events.Count("ShowTalkBtn"), 0);
+    }
+}
+
+struct ResumeCase {
+    const char* name;
+    std::function<void()> before;  // with the first Spoken line current
+    bool playsOn;
+};
+
+// Resume after the pause menu plays the line on only if it was playing.
+TEST_F(ConversationChallengeTest, ResumeRestoresOnlyWhatWasPlayingBeforeThePauseMenu) {
+    const ResumeCase cases[] = {
+        {"model line playing", [] {}, true},
+        {"model line paused with the bar", [this] {
+             bus.Publish(Events::PauseViaConvStructEvent());
+         }, false},
+        {"paused, then played again", [this] {
+             bus.Publish(Events::PauseViaConvStructEvent());
+             bus.Publish(Events::PlayViaConvStructEvent());
+         }, true},
+        {"paused, then reset", [this] {
+             bus.Publish(Events::PauseViaConvStructEvent());
+             bus.Publish(Events::ResetViaConvStructEvent());
+         }, true},
+        {"model line ended", [this] { EndAudio(); }, false},
+        {"after Continue", [this] {
+             EndAudio();
+             bus.Publish(Events::ContinueToTalkEvent());
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load();
+        EndAudio();  // the Read line; the Spoken line's model plays
+        c.before();
+        bus.Publish(Events::PauseApplicationEvent());
+        events.Clear();
+        bus.Publish(Events::ResumeApplicationEvent());
+        EXPECT_EQ(events.Count("PlayCurrentDialogue"), c.playsOn ? 1 : 0);
+        EXPECT_EQ(world.Clock().TimeScale(), 1.0f);
+    }
 }
 
 // ------------------------------------------------------------ pause, resume, quit
@@ -534,19 +627,47 @@ TEST_F(ConversationChallengeTest, QuitWhilePausedStopsEverythingAndLeaves) {
 
 // ------------------------------------------------------------ speech requests
 
-TEST_F(ConversationChallengeTest, AStoredCounterAtTheLimitShowsTheOverlayAndTheChallengeRuns) {
-    preferences.SetInt("NumSpeechRequestsSent", 2000);
-    Load();
-    EXPECT_TRUE(log.HasText("NumSpeechRequestsSent: 2000"));
-    EXPECT_TRUE(log.HasText("Speech request limit exceeded!"));
-    EXPECT_TRUE(Shown("SpeechLimitView"));
-    EndAudio();
-    EXPECT_EQ(CurrentLine(), "Good morning. Nice to meet you.");
+struct CounterCase {
+    const char* name;
+    bool metered;
+    int stored;
+    bool overlay;
+    int afterOnePress;
+};
+
+// Only a speech engine charged per request counts presses toward the limit;
+// the offline recogniser never shows the overlay, whatever was stored.
+TEST_F(ConversationChallengeTest, OnlyAMeteredSpeechEngineCountsPressesAndShowsTheLimitOverlay) {
+    const CounterCase cases[] = {
+        {"metered, at the limit", true, 2000, true, 2001},
+        {"metered, below the limit", true, 1999, false, 2000},
+        {"offline, at the limit", false, 2000, false, 2000},
+        {"offline, far past the limit", false, 5000, false, 5000},
+        {"offline, nothing stored", false, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::LogCapture caseLog;
+        preferences.SetInt("NumSpeechRequestsSent", c.stored);
+        metered = c.metered;
+        Load();
+        EXPECT_TRUE(caseLog.HasText("NumSpeechRequestsSent: " + std::to_string(c.stored)));
+        EXPECT_EQ(caseLog.HasText("Speech request limit exceeded!"), c.overlay);
+        EXPECT_EQ(Shown("SpeechLimitView"), c.overlay);
+        EndAudio();
+        EXPECT_EQ(CurrentLine(), "Good morning. Nice to meet you.");  // the challenge runs
+        Say({{0, true}});
+        EXPECT_EQ(controller->NumSpeechRequestsSent(), c.afterOnePress);
+        world.NewScene("Empty");
+        EXPECT_EQ(Engine::Preferences(app.data.Path() / "preferences.json").GetInt("NumSpeechRequestsSent"),
+                  c.afterOnePress);
+    }
 }
 
 TEST_F(ConversationChallengeTest, TheCounterIsWrittenBackAndReportedWhenTheSceneCloses) {
     preferences.SetInt("NumSpeechRequestsSent", 7);
     preferences.SetString("UserLoginID", "ken@example.com");
+    metered = true;
     Load();
     EndAudio();
     Say({{0, true}});

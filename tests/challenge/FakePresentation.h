@@ -46,7 +46,7 @@ public:
 namespace Vell::Testing {
 
 // Everything the word effects were asked, in order, as short texts:
-// "fade 3 #000000FF 0.1", "fadeAll #000000FF 0.1", "flash 0 #F08000FF 1", "shake 2",
+// "fade 3 #000000FF 0.1", "fadeAll #000000FF 0.1", "flash 0 #000000FF->#F08000FF 1", "shake 2",
 // "stopAll", "keys 4,5", "correct 1", "wrong 2", "green 1", "review-shake 2", "stop",
 // "highlighter-stop".
 struct EffectLog {
@@ -79,8 +79,8 @@ public:
         _log.lines.push_back("fade " + std::to_string(k) + " " + c.ToHex() + " " + Seconds(d));
     }
     void FadeAllWordColor(Engine::Color c, float d) override { _log.lines.push_back("fadeAll " + c.ToHex() + " " + Seconds(d)); }
-    void FlashWordColor(int k, Engine::Color c, float d) override {
-        _log.lines.push_back("flash " + std::to_string(k) + " " + c.ToHex() + " " + Seconds(d));
+    void FlashWordColor(int k, Engine::Color base, Engine::Color c, float d) override {
+        _log.lines.push_back("flash " + std::to_string(k) + " " + base.ToHex() + "->" + c.ToHex() + " " + Seconds(d));
     }
     void ShakeIncorrectWord(int k) override { _log.lines.push_back("shake " + std::to_string(k)); }
     void StopAllAnimations() override { _log.lines.push_back("stopAll"); }

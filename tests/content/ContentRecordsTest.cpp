@@ -115,7 +115,7 @@ TEST(ContentAssets, ErrorsNameTheSourceAndLocation) {
                           Case{R"({"_dialouges":{}})", "ep1.json: /_dialouges: expected an array, found object"},
                           Case{R"({"_dialouges":[{"_highlightDelays":[{"_delay":"x"}]}]})",
                                "ep1.json: /_dialouges/0/_highlightDelays/0/_delay: expected a number, found string"},
-                          Case{R"({"_dialouges":[)", "ep1.json: not valid JSON"}}) {
+                          Case{R"({"_dialouges":[)", "ep1.json: not valid JSON at line 1, column 16 (byte 16)"}}) {
         try {
             ParseContentAsset<Conversation>(c.text, "ep1.json");
             ADD_FAILURE() << "accepted " << c.text;

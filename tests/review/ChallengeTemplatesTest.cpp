@@ -10,12 +10,14 @@
 #include "../effects/PresentationTestSupport.h"
 #include "effects/EffectsRegistration.h"
 #include "effects/MoodMeter.h"
+#include "effects/MoodMeterEffect.h"
 #include "effects/PushToTalkAnimation.h"
 #include "effects/WordHighlighters.h"
 #include "engine/render/HeadlessTarget.h"
 #include "engine/storage/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/UIInput.h"
 #include "review/ReviewRegistration.h"
 #include "review/SpeechBubble.h"
@@ -156,6 +158,36 @@ TEST_F(ChallengeTemplates, TheMoodMeterFailsAfterThreePoorLines) {
     }
     EXPECT_TRUE(meter.checkIfChallengeFailed());
     EXPECT_EQ(events.Count("PlayAudio:Audio/SFX/AudioFX_ID6"), 3);
+}
+
+// Listen-only mode lights each word in the bubble's full highlight colour, not part way to it.
+TEST_F(ChallengeTemplates, TheBubbleLightsAWordInTheFullHighlightColour) {
+    Get<UI::SpeechBubble>("SpeechBubble").DisplayDialogue(line, nullptr, false);
+    auto& highlighter = Get<UI::TMWordHighlighter>("BubbleText");
+    highlighter.HighlightWord(1);
+    Seconds(0.25);
+    const auto& words = highlighter.TmUGUI()->Words();
+    const std::string halfway = Hex(highlighter.TmUGUI()->CharacterColor(words[1].firstCharacterIndex));
+    EXPECT_NE(halfway, "#000000FF");
+    EXPECT_NE(halfway, "#F08000FF");
+    Seconds(0.5);
+    EXPECT_EQ(Hex(highlighter.TmUGUI()->CharacterColor(words[1].firstCharacterIndex)), "#F08000FF");
+    EXPECT_EQ(Hex(highlighter.TmUGUI()->CharacterColor(words[2].firstCharacterIndex)), "#000000FF");
+}
+
+// The dial grows by the positive effect's factor about its hinge and must stay on its panel.
+TEST_F(ChallengeTemplates, TheGrownMoodDialStaysWithinItsPanel) {
+    Engine::Canvas::UpdateAllLayouts(world);
+    const Engine::Rect panel = Engine::ResolvePlacement(Object("MoodMeter")).CanvasBounds();  // the panel fills it
+    Object("Effect").Rect().localScale = {UI::MoodMeterEffect::GrowFactor, UI::MoodMeterEffect::GrowFactor};
+    Engine::Canvas::UpdateAllLayouts(world);
+    for (const char* name : {"Effect", "Needle"}) {
+        const Engine::Rect grown = Engine::ResolvePlacement(Object(name)).CanvasBounds();
+        EXPECT_GE(grown.x, panel.x) << name;
+        EXPECT_GE(grown.y, panel.y) << name;
+        EXPECT_LE(grown.x + grown.width, panel.x + panel.width) << name;
+        EXPECT_LE(grown.y + grown.height, panel.y + panel.height) << name;
+    }
 }
 
 TEST_F(ChallengeTemplates, TheScreenDrawsTheBubbleTheBarAndTheMeterWhereTheyBelong) {

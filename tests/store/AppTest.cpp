@@ -114,11 +114,13 @@ TEST_F(AppTest, DuplicateCatalogueIdFailsStartUp) {
     EXPECT_EQ(app.Store(), nullptr);
 }
 
-TEST_F(AppTest, MalformedCatalogueFailsStartUpNamingTheLocation) {
+TEST_F(AppTest, MalformedCatalogueIsLoggedNamingTheLocationAndStartsWithNoChallenges) {
     UseBuiltInResources(R"({"Data":[{"_id":"one"}]})");
     ResourceRoot root(resources.Path());
     Store::App app = MakeApp();
-    EXPECT_THROW(app.Initialize(), Engine::JsonReadError);
+    EXPECT_NO_THROW(app.Initialize());
+    ASSERT_NE(app.Store(), nullptr);
+    EXPECT_TRUE(app.Store()->GetState().Challenges.Empty());
     EXPECT_TRUE(log.Has(LogLevel::Error, "/Data/0/_id: expected an integer"));
 }
 

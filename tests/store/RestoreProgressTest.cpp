@@ -72,24 +72,50 @@ TEST_F(RestoreProgress, SendsTheQueryAndRewritesProgressWhenTheReplyArrives) {
     EXPECT_TRUE(log.HasText("Not completed: 3 : "));
 }
 
-TEST_F(RestoreProgress, LastEntryWinsAndMissingMemberMeansZero) {
-    backend.ScriptLogEvent(Reply(R"({"data":[{"displayName":"a","HighestChallengeCompleted500":3},{"displayName":"b"}]})"));
-    Restore();
-    backend.DeliverAll();
-    EXPECT_EQ(settings->LastCompletedChallengeKey(), 0);
-    EXPECT_EQ(Progress(), (std::vector<float>{0, 0, 0, 0}));
-}
+struct ReplyCase {
+    const char* name;
+    const char* scriptData;
+    std::vector<float> expected;  // challenges 1..4, from local progress {0.5, 0, 1, 0.25}
+    std::int32_t key;             // LastCompletedChallengeKey afterwards (7 before)
+    const char* logged;
+};
 
-TEST_F(RestoreProgress, EmptyListKeepsThePreviousKey) {
-    backend.ScriptLogEvent(Reply(R"({"data":[{"HighestChallengeCompleted500":3}]})"));
-    backend.ScriptLogEvent(Reply(R"({"data":[]})"));
-    Restore();
-    backend.DeliverAll();
-    state.UserData.LevelProgress.Clear();
-    Restore();
-    backend.DeliverAll();
-    EXPECT_EQ(settings->LastCompletedChallengeKey(), 3);
-    EXPECT_EQ(Progress(), (std::vector<float>{1, 1, 1, 0}));
+TEST_F(RestoreProgress, RaisesUpToTheKeyAndNeverLowersNorWipesOnAnEmptyOrMalformedReply) {
+    const ReplyCase cases[] = {
+        {"key 2 raises 1 and 2, keeps the rest", R"({"data":[{"HighestChallengeCompleted500":2}]})",
+         {1, 1, 1, 0.25f}, 2, "Restore progress to: challenge ID 2"},
+        {"key 0 lowers nothing", R"({"data":[{"HighestChallengeCompleted500":0}]})", {0.5f, 0, 1, 0.25f}, 0,
+         "Restore progress to: challenge ID 0"},
+        {"last usable entry wins", R"({"data":[{"HighestChallengeCompleted500":1},{"HighestChallengeCompleted500":4}]})",
+         {1, 1, 1, 1}, 4, "HighestChallengeCompleted500: 4"},
+        {"entry without the member is skipped", R"({"data":[{"displayName":"a","HighestChallengeCompleted500":1},{"displayName":"b"}]})",
+         {1, 0, 1, 0.25f}, 1, R"(entry without an integer "HighestChallengeCompleted500" skipped: {"displayName":"b"})"},
+        {"empty list", R"({"data":[]})", {0.5f, 0, 1, 0.25f}, 7, "no entry holds"},
+        {"entries without the member", R"({"data":[{"displayName":"a"},{"HighestChallengeCompleted730":3}]})",
+         {0.5f, 0, 1, 0.25f}, 7, "no entry holds"},
+        {"member of the wrong type", R"({"data":[{"HighestChallengeCompleted500":"3"},{"HighestChallengeCompleted500":2.5}]})",
+         {0.5f, 0, 1, 0.25f}, 7, "no entry holds"},
+        {"entries that are not objects", R"({"data":[3, null, "x"]})", {0.5f, 0, 1, 0.25f}, 7, "no entry holds"},
+        {"data not a list", R"({"data":{"HighestChallengeCompleted500":3}})", {0.5f, 0, 1, 0.25f}, 7,
+         "reply has no \"data\" list"},
+        {"huge key", R"({"data":[{"HighestChallengeCompleted500":18446744073709551615}]})", {1, 1, 1, 1}, INT32_MAX,
+         "Restore progress to: challenge ID 2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.ScriptLogEvent(Reply(R"({"data":[{"HighestChallengeCompleted500":7}]})"));
+        Restore();
+        backend.DeliverAll();  // an earlier restore found key 7
+        const std::vector<float> local{0.5f, 0, 1, 0.25f};
+        for (int id : {1, 2, 3, 4}) state.UserData.LevelProgress.Set(id, local[id - 1]);
+        Testing::LogCapture log;
+        backend.ScriptLogEvent(Reply(c.scriptData));
+        Restore();
+        backend.DeliverAll();
+        EXPECT_EQ(Progress(), c.expected);
+        EXPECT_EQ(settings->LastCompletedChallengeKey(), c.key);
+        EXPECT_TRUE(log.HasText(c.logged));
+    }
 }
 
 TEST_F(RestoreProgress, ErrorReplyOnlyLogs) {

@@ -211,12 +211,14 @@ void ConversationStaging::ResetSentenceColor() {
 }
 
 void ConversationStaging::FlashFirstWord() {
-    if (_context.text) _context.text->FlashWordColor(0, _highlightColor, 1.0f);
+    if (_context.text) _context.text->FlashWordColor(0, Engine::Color::Black(), _highlightColor, 1.0f);
 }
 
-// Each entry dims its words Delay seconds after the step before it, counted in
-// 0.5-s ticks. The pending entry and its counted seconds are written through
-// to the saved position at every change.
+// Each entry dims its words Delay seconds after the step before it, counted
+// frame by frame on the game clock; the part of a frame past a step's time
+// counts toward the next entry, so the steps keep to the authored times. The
+// pending entry and its counted seconds are written through to the saved
+// position at every change.
 Engine::Task ConversationStaging::HighlightMidSentences(DialogueData line) {
     const auto& entries = line.HighlightDelays;
     const int entryCount = static_cast<int>(entries.size());
@@ -228,21 +230,23 @@ Engine::Task ConversationStaging::HighlightMidSentences(DialogueData line) {
     for (int i = 0; i < entry; ++i) position += std::max(0, entries[i].WordsToHighlight);
 
     while (true) {
-        while (counted >= entries[entry].Delay) {
+        // The tolerance keeps a sum of frame times from missing a delay that
+        // ends on a frame boundary by a rounding error.
+        while (counted + TimeTolerance >= entries[entry].Delay) {
             const int last = std::min(position + std::max(0, entries[entry].WordsToHighlight), wordCount) - 1;
             for (int k = position; k <= last; ++k) {
                 if (_context.text) _context.text->FadeWordColor(k, DimColor, DimSeconds);
             }
             position += std::max(0, entries[entry].WordsToHighlight);
+            counted = std::max(0.0f, counted - std::max(0.0f, entries[entry].Delay));
             ++entry;
-            counted = 0;
             _shadowingDialogueIndex = entry;
-            _shadowingCurrentDelayCountdown = 0;
+            _shadowingCurrentDelayCountdown = counted;
             if (entry >= entryCount) co_return;
         }
-        co_await Engine::WaitForSeconds{TickSeconds};
+        co_await Engine::NextFrame{};
         if (_isAudioPaused) co_return;  // the position is saved already
-        counted += static_cast<float>(TickSeconds);
+        counted += static_cast<float>(GetWorld().Clock().DeltaTime());
         _shadowingDialogueIndex = entry;
         _shadowingCurrentDelayCountdown = counted;
     }

@@ -10,7 +10,7 @@
 //   StartSlideInSuquence / MoveFromTo     slide in to x 0 or out to x -800, 1 s, leftward only
 //   RunAnimation ("RunAnimation")         frames of the current line, 0.3 s each, looping
 //   OnPlay/OnPause/OnResetViaConvStructEvent, ClearReferenceAudioPause
-//   HighlightMidSentences                 dimming steps in 0.5-s ticks
+//   HighlightMidSentences                 dimming steps on the authored times
 //
 // Model audio: stopped -> (play) playing -> (pause) paused -> (play) playing
 // from the saved dimming position; restart always plays from the start; the
@@ -46,7 +46,7 @@ namespace Vell::ChallengeControllers {
 
 class ConversationStaging : public Engine::Component, public ChallengeUtility::IConversationStaging {
 public:
-    static constexpr double TickSeconds = 0.5;
+    static constexpr float TimeTolerance = 1e-4f;
     static constexpr float DimSeconds = 0.1f;
     static constexpr float ResetColorSeconds = 0.1f;
     static constexpr double FrameSeconds = 0.3;

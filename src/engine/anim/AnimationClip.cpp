@@ -6,8 +6,10 @@
 #include <mutex>
 
 #include "engine/core/Types.h"
+#include "engine/json/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "engine/storage/StoredFile.h"
 
 namespace Vell::Engine {
 
@@ -197,12 +199,12 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& reso
     if (!text) {
         Log::Error("Animation clip " + resourcePath + ": not found");
     } else {
-        Json json = Json::parse(*text, nullptr, false);
         std::string error;
-        if (json.is_discarded()) {
-            Log::Error("Animation clip " + resourcePath + ".json: invalid JSON");
-        } else if (!(clip = FromJson(json, error))) {
-            Log::Error("Animation clip " + resourcePath + ".json: " + error);
+        try {
+            if (!(clip = FromJson(ParseJsonText(*text), error)))
+                Log::Error("Animation clip " + resourcePath + ".json: " + error);
+        } catch (const JsonReadError& invalid) {
+            Log::Error("Animation clip " + resourcePath + ".json: " + invalid.what());
         }
     }
     cache[resourcePath] = clip;

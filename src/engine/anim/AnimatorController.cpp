@@ -1,10 +1,13 @@
 #include "engine/anim/AnimatorController.h"
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
+#include "engine/json/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "engine/storage/StoredFile.h"
 
 namespace Vell::Engine {
 
@@ -98,7 +101,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
                 }
             }
             if (auto speed = s.find("speed"); speed != s.end()) {
-                if (!speed->is_number()) Fail(at + "/speed", "expected a number");
+                if (!speed->is_number() || !std::isfinite(speed->get<float>())) Fail(at + "/speed", "expected a number");
                 state.speed = speed->get<float>();
             }
             controller->_states.push_back(std::move(state));
@@ -143,7 +146,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
                     }
                 }
                 if (auto exit = t.find("exitTime"); exit != t.end() && !exit->is_null()) {
-                    if (!exit->is_number() || exit->get<float>() < 0) Fail(at + "/exitTime", "expected a number of 0 or more");
+                    if (!exit->is_number() || !(exit->get<float>() >= 0) || !std::isfinite(exit->get<float>()))
+                        Fail(at + "/exitTime", "expected a number of 0 or more");
                     transition.exitTime = exit->get<float>();
                 }
                 if (transition.conditions.empty() && !transition.exitTime)
@@ -170,12 +174,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
     if (auto text = Resources::ReadText(resourcePath); !text) {
         Log::Error("Animator controller " + resourcePath + ": not found");
     } else {
-        Json json = Json::parse(*text, nullptr, false);
         std::string error;
-        if (json.is_discarded()) {
-            Log::Error("Animator controller " + label + ": invalid JSON");
-        } else if (!(controller = FromJson(json, label, error))) {
-            Log::Error("Animator controller " + error);
+        try {
+            if (!(controller = FromJson(ParseJsonText(*text), label, error))) Log::Error("Animator controller " + error);
+        } catch (const JsonReadError& invalid) {
+            Log::Error("Animator controller " + label + ": " + invalid.what());
         }
     }
     std::lock_guard lock(mutex);

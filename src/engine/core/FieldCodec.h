@@ -8,9 +8,13 @@
 // pointers to components ("path" or {"object": "path", "component": "Type"}),
 // std::vector of any of these, Json (passed through), and plain structs that
 // describe their members with a static Describe(StructDescriber<S>&).
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -87,6 +91,10 @@ struct FieldCodec<T> {
     static std::string Kind() { return "int"; }
     static void Read(const Json& value, T& field, FieldReadContext& context) {
         if (!value.is_number_integer()) context.Fail("expected a whole number");
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                              : std::in_range<T>(value.get<std::int64_t>());
+        if (!fits) context.Fail("number out of range for a " + Kind());
         field = value.get<T>();
     }
 };
@@ -97,6 +105,9 @@ struct FieldCodec<T> {
     static std::string Kind() { return "float"; }
     static void Read(const Json& value, T& field, FieldReadContext& context) {
         if (!value.is_number()) context.Fail("expected a number");
+        if (value.is_number_float() && std::abs(value.get<double>()) > static_cast<double>(std::numeric_limits<T>::max())) {
+            context.Fail("number out of range for a " + Kind());
+        }
         field = value.get<T>();
     }
 };

@@ -76,7 +76,7 @@ const Json& CachedTemplate(World& world, const std::string& resourcePath, std::s
     Json parsed;
     try {
         parsed = Json::parse(*text);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {  // a syntax error or a number too large for its type
         throw SceneLoadError(fileLabel + ": invalid JSON: " + error.what());
     }
     return cache.emplace(resourcePath, std::move(parsed)).first->second;
@@ -302,7 +302,7 @@ std::unique_ptr<Scene> SceneLoader::LoadScene(const std::string& name, std::stri
     Json document;
     try {
         document = Json::parse(*text);
-    } catch (const Json::parse_error& parseError) {
+    } catch (const Json::exception& parseError) {  // a syntax error or a number too large for its type
         error = fileLabel + ": invalid JSON: " + parseError.what();
         return nullptr;
     }

@@ -87,7 +87,9 @@ std::int32_t JsonAsInt(const Json& value, const std::string& path) {
 
 float JsonAsFloat(const Json& value, const std::string& path) {
     if (!value.is_number()) Throw(path, "a number", value);
-    return static_cast<float>(value.get<double>());
+    const double d = value.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) Throw(path, "a number within a float's range", value);
+    return static_cast<float>(d);
 }
 
 bool JsonAsBool(const Json& value, const std::string& path) {

@@ -166,6 +166,20 @@ Vector2 UIInput::CenterOf(const GameObject& object) const {
     return {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
 }
 
+GameObject* UIInput::CoveringObject(GameObject& object, Vector2 centre) const {
+    GameObject* hit = HitTest(centre);
+    if (!hit) return nullptr;
+    for (GameObject* at = hit; at; at = at->Parent()) {
+        if (at == &object) return nullptr;
+    }
+    // An object above the target that routes to the target's own handler (its
+    // parent button, say) is the target as a pointer sees it.
+    if (FindHandler<IPointerDownHandler>(hit) == FindHandler<IPointerDownHandler>(&object) &&
+        FindHandler<IPointerClickHandler>(hit) == FindHandler<IPointerClickHandler>(&object))
+        return nullptr;
+    return hit;
+}
+
 std::string UIInput::PressObject(GameObject& object) {
     if (!object.ActiveInHierarchy()) return Quoted(object.Name()) + " is not active";
     Component* handler = FindHandler<IPointerDownHandler>(&object);
@@ -174,7 +188,10 @@ std::string UIInput::PressObject(GameObject& object) {
         return Quoted(object.Name()) + " is not interactable";
     if (!BlocksRaycastsUpward(object)) return Quoted(object.Name()) + " does not take the pointer";
     Canvas::UpdateAllLayouts(_world);
-    Down(&object, CenterOf(object));
+    Vector2 centre = CenterOf(object);
+    if (GameObject* cover = CoveringObject(object, centre))
+        return Quoted(object.Name()) + " is covered by " + Quoted(cover->Path()) + ", which catches the pointer at its centre";
+    Down(&object, centre);
     return {};
 }
 
@@ -186,7 +203,15 @@ std::string UIInput::ReleaseObject(GameObject& object) {
     }
     if (!_down || !pressedHere) return Quoted(object.Name()) + " is not pressed";
     Canvas::UpdateAllLayouts(_world);
-    Up(object.ActiveInHierarchy() ? &object : nullptr, CenterOf(object), true);
+    Vector2 centre = CenterOf(object);
+    GameObject* cover = object.ActiveInHierarchy() ? CoveringObject(object, centre) : nullptr;
+    if (cover) {
+        // The pointer comes up over the cover, as a finger would: the press ends, nothing is clicked.
+        Up(cover, centre, false);
+        return Quoted(object.Name()) + " is covered by " + Quoted(cover->Path()) +
+               ", which catches the pointer at its centre; the press ended without a click";
+    }
+    Up(object.ActiveInHierarchy() ? &object : nullptr, centre, true);
     return {};
 }
 

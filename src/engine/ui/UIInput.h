@@ -15,7 +15,8 @@
 //
 // Entry points for code and the script driver work in the same terms, on
 // objects instead of positions, and answer with an error text (empty on
-// success):
+// success). They hit-test the object's centre like a pointer: when another
+// object catches the pointer there (an overlay), they fail naming it.
 //   PressObject / ReleaseObject   pointer down / up on an object (by the
 //                                 handlers on it or above it); a release
 //                                 over the pressed object also clicks
@@ -97,6 +98,8 @@ private:
     void Move(GameObject* hit, Vector2 point);
     GameObject* HitTest(Vector2 point) const;
     Vector2 CenterOf(const GameObject& object) const;
+    // What catches the pointer at the centre instead of object (null when object or nothing does).
+    GameObject* CoveringObject(GameObject& object, Vector2 centre) const;
     void ReleaseFocusUnless(const GameObject* pressed);
 
     World& _world;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/log/Log.h"
@@ -12,6 +13,7 @@
 #include "store/actions/NavigationActions.h"
 #include "store/actions/SettingsActions.h"
 #include "store/actions/UserDataActions.h"
+#include "store/reducers/ProgressSnap.h"
 
 namespace Vell::Reducers {
 
@@ -111,30 +113,48 @@ void SettingsReducers::OnProgressQueryReply(State& state, const Backend::LogEven
         Log::Warning("ProgressQueryRequest on RestoreProgressAction: reply has no \"data\" list; progress unchanged");
         return;
     }
+    // Entries without an integer member are skipped; the last usable one wins.
+    // A reply with none changes nothing: a key of 0 would read as "nothing
+    // completed" and this restore runs after every content update.
+    std::optional<std::int32_t> key;
     for (const auto& entry : *data) {
         std::string name;
-        std::int64_t value = 0;
+        const Engine::Json* value = nullptr;
         if (entry.is_object()) {
             if (auto it = entry.find("displayName"); it != entry.end()) {
                 name = it->is_string() ? it->get<std::string>() : it->dump();
             }
-            if (auto it = entry.find(member); it != entry.end() && it->is_number_integer()) {
-                value = it->get<std::int64_t>();
-            }
+            if (auto it = entry.find(member); it != entry.end() && it->is_number_integer()) value = &*it;
         }
+        if (!value) {
+            Log::Warning("ProgressQueryRequest on RestoreProgressAction: entry without an integer \"" + member +
+                         "\" skipped: " + entry.dump());
+            continue;
+        }
+        const std::int64_t number = value->is_number_unsigned()
+                                        ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                              value->get<std::uint64_t>(), INT32_MAX))
+                                        : value->get<std::int64_t>();
         Log::Info("name: " + name);
-        Log::Info("HighestChallengeCompleted" + level + ": " + std::to_string(value));
-        lastCompletedChallengeKey = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        Log::Info(member + ": " + std::to_string(number));
+        key = static_cast<std::int32_t>(std::clamp<std::int64_t>(number, INT32_MIN, INT32_MAX));
     }
+    if (!key) {
+        Log::Warning("ProgressQueryRequest on RestoreProgressAction: no entry holds \"" + member +
+                     "\"; progress unchanged");
+        return;
+    }
+    lastCompletedChallengeKey = *key;
     RestoreProgressToLastCompletedChallenge(state, lastCompletedChallengeKey);
 }
 
+// Raises every challenge up to the key to complete. The reply names only the
+// highest completed challenge, so the progress of later ones is kept as it is
+// locally: a restore never lowers progress.
 State& SettingsReducers::RestoreProgressToLastCompletedChallenge(State& state, std::int32_t key) {
     Log::Info("Restore progress to: challenge ID " + std::to_string(key));
     for (const auto& [id, challenge] : state.Challenges) {
         if (id > key) {
-            state.UserData.LevelProgress.Set(id, 0.0f);
             Log::Info("Not completed: " + std::to_string(id) + " : " + challenge.ToString());
         } else {
             state.UserData.LevelProgress.Set(id, 1.0f);
@@ -182,7 +202,7 @@ State& UserDataReducers::Reduce(State& state, const Redux::IAction* action) {
         float progress = previous + step;
         // Rounding in the float sum must not keep the last level from counting as
         // complete (12 twelfths add up to 0.99999988).
-        if (std::fabs(progress - 1.0f) < step / 4) progress = 1.0f;
+        if (std::fabs(progress - 1.0f) < step * ProgressSnapLevels) progress = 1.0f;
         user.LevelProgress.Set(a->LevelId(), progress);
         state.LastChallengeCompletedSuccesfully = true;
     } else if (auto a = As<AddVocabLearned>(action)) {

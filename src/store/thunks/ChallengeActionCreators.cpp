@@ -5,6 +5,7 @@
 #include "store/State.h"
 #include "store/actions/ChallengeActions.h"
 #include "store/actions/NavigationActions.h"
+#include "store/reducers/ProgressSnap.h"
 
 namespace Vell::Actions {
 
@@ -14,7 +15,9 @@ using Thunk = Redux::ThunkAction<State>;
 int ChallengeActionCreators::DifficultyFor(float progress, bool hasProgress, int difficultyLevels) {
     if (!hasProgress) return 0;
     const float product = progress * static_cast<float>(difficultyLevels);
-    const int reached = static_cast<int>(product);  // towards zero
+    // Cut towards zero after the same tolerance the completion reducer snaps
+    // with: 8 summed twelfths are level 8, not level 7.
+    const int reached = static_cast<int>(product + Reducers::ProgressSnapLevels);
     // A damaged file may hold a negative progress; the index never goes below 0.
     return std::max(0, std::min(difficultyLevels - 1, reached));
 }

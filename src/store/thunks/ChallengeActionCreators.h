@@ -11,7 +11,8 @@ namespace Vell::Actions {
 class ChallengeActionCreators {
 public:
     // Difficulty d: 0 without progress, else min(levels - 1, progress * levels
-    // cut towards zero); dispatches SetCurrentChallengeAction(id, d), then
+    // cut towards zero after the completion reducer's snap tolerance,
+    // ProgressSnap.h); dispatches SetCurrentChallengeAction(id, d), then
     // ChangeSceneAction(scene, no transition).
     static Redux::ActionPtr CreateLoadChallengeAction(const DataContainers::Challenge& challenge);
 

@@ -34,7 +34,9 @@ public:
 
     void FadeWordColor(int k, Engine::Color c, float d) override { fades.push_back({_world.Clock().Time(), k, c.ToHex(), d}); }
     void FadeAllWordColor(Engine::Color c, float d) override { others.push_back("fadeAll " + c.ToHex() + " " + std::to_string(d)); }
-    void FlashWordColor(int k, Engine::Color c, float) override { others.push_back("flash " + std::to_string(k) + " " + c.ToHex()); }
+    void FlashWordColor(int k, Engine::Color base, Engine::Color c, float) override {
+        others.push_back("flash " + std::to_string(k) + " " + base.ToHex() + "->" + c.ToHex());
+    }
     void ShakeIncorrectWord(int k) override { others.push_back("shake " + std::to_string(k)); }
     void StopAllAnimations() override { others.push_back("stopAll"); }
 
@@ -113,14 +115,18 @@ struct DimmingCase {
     std::map<int, std::vector<int>> ticks;  // ms after play -> dimmed words
 };
 
-TEST_F(Staging, DimmingStepsFireOnTheFirstHalfSecondTickAfterTheirDelay) {
+TEST_F(Staging, DimmingStepsFireOnTheirAuthoredTimesToTheFrame) {
     const std::vector<DimmingCase> cases = {
-        {"two entries", "one two three four five six", {{2, 1.0f}, {3, 0.4f}}, {{1000, {0, 1}}, {1500, {2, 3, 4}}}},
+        {"two entries", "one two three four five six", {{2, 1.0f}, {3, 0.4f}}, {{1000, {0, 1}}, {1400, {2, 3, 4}}}},
+        // A recording's delays: the first frame at or after each authored time
+        // (frames of 1/60 s), the part of a frame past it counted for the next.
+        {"recorded delays of 0.77 s", "one two three four", {{1, 0.77f}, {1, 0.77f}, {1, 0.77f}, {1, 0.77f}},
+         {{783, {0}}, {1550, {1}}, {2317, {2}}, {3083, {3}}}},
         {"a zero delay fires with the entry before it", "one two three four", {{1, 0.5f}, {2, 0}},
          {{500, {0, 1, 2}}}},
         {"a first entry of zero fires when the line starts", "one two three", {{2, 0}, {1, 1.0f}},
          {{0, {0, 1}}, {1000, {2}}}},
-        {"a delay between ticks waits for the next tick", "one two", {{1, 0.7f}}, {{1000, {0}}}},
+        {"a delay between half seconds fires on its own time", "one two", {{1, 0.7f}}, {{700, {0}}}},
         {"entries naming too many words dim every word once", "one two three", {{2, 0.5f}, {5, 0.5f}},
          {{500, {0, 1}}, {1000, {2}}}},
         {"words are counted as the display numbers them", "Well, it's <u>fine</u>, thanks!", {{9, 0.5f}},
@@ -148,14 +154,14 @@ TEST_F(Staging, PlayingAfterAPauseKeepsTheCountedSecondsAndTheWordsAlreadyDimmed
     Start({Line("one two three four five six", {{2, 0.5f}, {2, 1.5f}})});
     staging->OnPlayViaConvStructEvent();
     EXPECT_EQ(events.Count("PlayAudio:Audio/Dialogue/EP1_Line"), 1);
-    Seconds(1.6);  // words 0-1 at 0.5 s; 1.0 s counted for the second entry at the 1.5-s tick
+    Seconds(1.6);  // words 0-1 at 0.5 s; 1.1 s counted for the second entry
     staging->OnPauseViaConvStructEvent();
     EXPECT_EQ(events.Count("PauseAudio:Audio/Dialogue/EP1_Line"), 1);
     EXPECT_TRUE(staging->IsAudioPaused());
     Seconds(3);
-    EXPECT_FALSE(staging->IsDimming()) << "it saw the pause at its tick and ended";
+    EXPECT_FALSE(staging->IsDimming()) << "it saw the pause on its next frame and ended";
     EXPECT_EQ(staging->ShadowingDialogueIndex(), 1);
-    EXPECT_FLOAT_EQ(staging->ShadowingCurrentDelayCountdown(), 1.0f);
+    EXPECT_NEAR(staging->ShadowingCurrentDelayCountdown(), 1.1f, 1e-3);
     ASSERT_EQ(text.fades.size(), 2u);
 
     const double resumed = Now();
@@ -166,20 +172,19 @@ TEST_F(Staging, PlayingAfterAPauseKeepsTheCountedSecondsAndTheWordsAlreadyDimmed
     ASSERT_EQ(text.fades.size(), 4u);
     EXPECT_EQ(text.fades[2].word, 2);
     EXPECT_EQ(text.fades[3].word, 3);
-    EXPECT_NEAR(text.fades[2].time - resumed, 0.5, 1e-6) << "the remaining 0.5 s of the entry";
+    EXPECT_NEAR(text.fades[2].time - resumed, 0.4, 1e-6) << "the remaining 0.4 s of the entry";
 }
 
-TEST_F(Staging, PlayingAgainBeforeTheDimmingSawThePauseStillContinuesFromItsPosition) {
+TEST_F(Staging, PlayingAgainInTheFrameOfThePauseStillContinuesFromItsPosition) {
     Start({Line("one two three", {{1, 1.5f}})});
     staging->OnPlayViaConvStructEvent();
-    Seconds(0.6);  // 0.5 s counted
+    Seconds(0.6);  // 0.6 s counted
     staging->OnPauseViaConvStructEvent();
-    Seconds(0.2);  // before the 1.0-s tick
     const double resumed = Now();
-    staging->OnPlayViaConvStructEvent();
+    staging->OnPlayViaConvStructEvent();  // before the dimming has seen the pause
     Seconds(2);
     ASSERT_EQ(text.fades.size(), 1u);
-    EXPECT_NEAR(text.fades[0].time - resumed, 1.0, 1e-6);
+    EXPECT_NEAR(text.fades[0].time - resumed, 0.9, 1e-6);
 }
 
 TEST_F(Staging, RestartAfterAPauseDimsFromTheFirstWordAgain) {
@@ -347,7 +352,7 @@ TEST_F(Staging, TheSentenceColourResetAndTheFirstWordFlashUseTheTextAnimations) 
     Start({Line("one two")});
     staging->ResetSentenceColor();
     staging->FlashFirstWord();
-    EXPECT_EQ(text.others, (std::vector<std::string>{"fadeAll #000000FF 0.100000", "flash 0 #F08000FF"}));
+    EXPECT_EQ(text.others, (std::vector<std::string>{"fadeAll #000000FF 0.100000", "flash 0 #000000FF->#F08000FF"}));
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ TEST_F(SceneLoading, ErrorsNameTheFileAndTheJsonPath) {
         {"SelfTemplate", "templates nest too deeply"},
         {"MissingPicture", "Scenes/MissingPicture.json: /objects/0/components/0/picture: no resource 'Images/none'"},
         {"Broken", "Scenes/Broken.json: invalid JSON"},
+        {"HugeNumber", "Scenes/HugeNumber.json: invalid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        {"HugeTemplate", "Prefabs/HugeNumber.json: invalid JSON: [json.exception.out_of_range.406]"},
+        {"TooLargeForItsType", "Scenes/TooLargeForItsType.json: /objects/0/components/0/count: number out of range for a int"},
         {"Absent", "Scenes/Absent.json: scene file not found"},
         {"../Prefabs/Cell", "not a valid scene name"},
     };

@@ -319,4 +319,42 @@ TEST_F(PointerInput, PressAndReleaseByObjectDriveTheButtonsPressEvents) {
     EXPECT_EQ(input.PressObject(plain), "'Plain' is not active");
 }
 
+// The script entry points hit-test the target's centre as a pointer would.
+TEST_F(PointerInput, ScriptPressesOnACoveredButtonFailNamingTheCover) {
+    Button& next = MakeButton("Next", nullptr, Box(0, 0, 200, 100), "Next");
+    int presses = 0, releases = 0, clicks = 0;
+    Counter(next.OnPress(), presses);
+    Counter(next.OnRelease(), releases);
+    Counter(next.OnClick(), clicks);
+    GameObject& overlay = Make("GameOverView", nullptr, Stretch());
+    overlay.AddComponent<Image>();
+
+    const std::string covered = "'Next' is covered by 'Canvas/GameOverView', which catches the pointer at its centre";
+    EXPECT_EQ(input.ClickByLabel("Next"), covered);
+    EXPECT_EQ(input.PressObject(next.Owner()), covered);
+    EXPECT_EQ(input.ClickButton(next), covered);
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(input.IsPointerDown());
+
+    // An overlay that leaves the centre free does not stand in the way.
+    overlay.Rect() = Box(0, 60, 200, 40);
+    EXPECT_EQ(input.ClickByLabel("Next"), "");
+    EXPECT_EQ(clicks, 1);
+
+    // Covered between press and release: the press ends over the cover, nothing is clicked.
+    ASSERT_EQ(input.PressObject(next.Owner()), "");
+    overlay.Rect() = Stretch();
+    EXPECT_EQ(input.ReleaseObject(next.Owner()), covered + "; the press ended without a click");
+    EXPECT_EQ(releases, 2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(input.IsPointerDown());
+    EXPECT_FALSE(next.IsPressed());
+
+    // A cover that lets the pointer through is no cover.
+    overlay.AddComponent<CanvasGroup>().SetBlocksRaycasts(false);
+    EXPECT_EQ(input.ClickByLabel("Next"), "");
+    EXPECT_EQ(clicks, 2);
+}
+
 }  // namespace

@@ -15,14 +15,19 @@ answers="$work/$case_name-answers.jsonl"; log="$work/$case_name-log.txt"
 fail() { echo "FAIL ($case_name): $*"; echo "--- last log lines:"; tail -n 30 "$log"; exit 1; }
 
 # Runs a script through --script - (every step answered); any failed step fails the case.
+# A step written with a leading "!" is a click under an overlay: it must fail, naming the cover.
 play() {
   local script="$work/$case_name.script"
   sed -e "s#@SHOTS@#$shots#g" -e "s#@RECORDINGS@#$recordings#g" "$1" > "$script"; shift
+  local refused; refused=$(grep -v '^\s*\(#.*\)\?$' "$script" | { grep -n '^!' || true; } | cut -d: -f1 | paste -sd, -)
+  sed -i 's/^!//' "$script"
   "$vell" --headless --data-dir "$data" "$@" --script - < "$script" > "$answers" 2> "$log" \
     || fail "vell exited with status $?"
   local steps; steps=$(grep -cv '^\s*\(#.*\)\?$' "$script")
   [ "$(wc -l < "$answers")" -eq "$steps" ] || fail "$(wc -l < "$answers") answers for $steps steps"
-  local bad; bad=$(jq -c 'select(.ok != true)' "$answers")
+  local bad; bad=$(jq -s -c --argjson refused "[$refused]" \
+    'to_entries[] | (.key + 1) as $n | select(if ($refused | index([$n])) == null then .value.ok != true
+      else .value.ok != false or (.value.error | test("is covered by") | not) end) | {step: $n} + .value' "$answers")
   [ -z "$bad" ] || fail "a step failed: $bad"
 }
 state() { jq -s -c '[.[] | select(has("state"))] | last | .state' "$answers"; }

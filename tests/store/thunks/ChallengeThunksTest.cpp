@@ -21,6 +21,14 @@ struct LoadCase {
     int difficulty;
 };
 
+// The progress the completion reducer stores after `completions` steps of
+// 1 / levels, summed one at a time in 32-bit floats as it does.
+float Summed(int completions, int levels) {
+    float progress = 0.0f;
+    for (int i = 0; i < completions; ++i) progress += 1.0f / static_cast<float>(levels);
+    return progress;
+}
+
 TEST(LoadChallenge, ChoosesTheDifficultyFromProgressThenRequestsTheScene) {
     const LoadCase cases[] = {
         {"never played", 3, std::nullopt, 0},
@@ -30,6 +38,15 @@ TEST(LoadChallenge, ChoosesTheDifficultyFromProgressThenRequestsTheScene) {
         {"entry at zero", 2, 0.0f, 0},
         {"one level, completed", 1, 1.0f, 0},
         {"damaged negative progress", 3, -0.5f, 0},
+        {"summed: 1 of 3", 3, Summed(1, 3), 1},
+        {"summed: 2 of 3", 3, Summed(2, 3), 2},
+        {"summed: 1 of 12", 12, Summed(1, 12), 1},
+        {"summed: 7 of 12", 12, Summed(7, 12), 7},
+        {"summed: 8 of 12", 12, Summed(8, 12), 8},  // 0.666666627 x 12 = 7.9999995
+        {"summed: 9 of 12", 12, Summed(9, 12), 9},
+        {"summed: 10 of 12", 12, Summed(10, 12), 10},
+        {"summed: 11 of 12", 12, Summed(11, 12), 11},
+        {"summed: 6 of 7", 7, Summed(6, 7), 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
