@@ -13,9 +13,6 @@
 namespace Vell::ChallengeUtility {
 
 void RegisterChallengeComponents() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
     auto& registry = Engine::ComponentRegistry::Instance();
 
     registry.Register<DialogueSpeaker>("DialogueSpeaker")

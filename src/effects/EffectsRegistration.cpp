@@ -12,9 +12,6 @@
 namespace Vell::UI {
 
 void RegisterEffectsComponents() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
     auto& registry = Engine::ComponentRegistry::Instance();
 
     registry.Register<TMWordHighlighter>("TMWordHighlighter")

@@ -7,9 +7,6 @@
 namespace Vell::UI {
 
 void RegisterReviewComponents() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
     auto& registry = Engine::ComponentRegistry::Instance();
 
     registry.Register<SpeechBubble>("SpeechBubble")

@@ -6,9 +6,6 @@
 namespace Vell::ChallengeControllers {
 
 void RegisterStagingComponents() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
     Engine::ComponentRegistry::Instance()
         .Register<ConversationStaging>("ConversationStaging")
         .Field("bgLayerObject", &ConversationStaging::_bgLayerObject)

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 
 #include "engine/core/Types.h"
 #include "engine/json/JsonReader.h"
@@ -190,10 +188,6 @@ std::shared_ptr<const AnimationClip> AnimationClip::FromJson(const Json& json, s
 }
 
 std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& resourcePath) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const AnimationClip>> cache;
-    std::lock_guard lock(mutex);
-    if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
     std::shared_ptr<const AnimationClip> clip;
     auto text = Resources::ReadText(resourcePath);
     if (!text) {
@@ -207,7 +201,6 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& reso
             Log::Error("Animation clip " + resourcePath + ".json: " + invalid.what());
         }
     }
-    cache[resourcePath] = clip;
     return clip;
 }
 

@@ -55,7 +55,8 @@ public:
 
     // Reads the JSON form; on failure nothing and error starting with the JSON path ("/tracks/0/keys: ...").
     static std::shared_ptr<const AnimationClip> FromJson(const Json& json, std::string& error);
-    // A clip resource, read once and kept; null when missing or malformed (logged once, naming the file).
+    // Reads a clip resource; null when missing or malformed (logged, naming the
+    // file). AnimationCache keeps what a world has read.
     static std::shared_ptr<const AnimationClip> Load(const std::string& resourcePath);
 
     // For code-built clips.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/anim/AnimationCache.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -69,7 +71,7 @@ int Animator::StringToHash(std::string_view name) {
 
 void Animator::Awake() {
     if (!_controller && !_controllerPath.Empty()) {
-        auto controller = AnimatorController::Load(_controllerPath.path);
+        auto controller = GetWorld().Services().GetOrEmplace<AnimationCache>().Controller(_controllerPath.path);
         if (!controller) Log::Error("Animator on '" + Owner().Path() + "': no usable controller " + _controllerPath.path);
         SetController(std::move(controller));
     }

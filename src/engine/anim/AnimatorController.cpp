@@ -1,9 +1,8 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <cmath>
-#include <map>
-#include <mutex>
 
+#include "engine/anim/AnimationCache.h"
 #include "engine/json/JsonReader.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
@@ -51,7 +50,7 @@ const AnimatorParameter* AnimatorController::FindParameter(std::string_view name
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Json& json, const std::string& fileLabel,
-                                                                       std::string& error) {
+                                                                       std::string& error, AnimationCache* clips) {
     auto controller = std::make_shared<AnimatorController>();
     try {
         if (!json.is_object()) Fail("/", "expected a controller object");
@@ -90,7 +89,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
                 if (clip->is_string()) {
                     std::string path = clip->get<std::string>();
                     if (!Resources::IsSafeRelativePath(path)) Fail(at + "/clip", "unsafe resource path '" + path + "'");
-                    state.clip = AnimationClip::Load(path);
+                    state.clip = clips ? clips->Clip(path) : AnimationClip::Load(path);
                     if (!state.clip) Fail(at + "/clip", "no usable clip at '" + path + "'");
                 } else {
                     std::string clipError;
@@ -162,13 +161,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
     return controller;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& resourcePath) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-    }
+std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& resourcePath,
+                                                                   AnimationCache* clips) {
     std::shared_ptr<const AnimatorController> controller;
     std::string label = resourcePath + ".json";
     if (auto text = Resources::ReadText(resourcePath); !text) {
@@ -176,13 +170,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
     } else {
         std::string error;
         try {
-            if (!(controller = FromJson(ParseJsonText(*text), label, error))) Log::Error("Animator controller " + error);
+            if (!(controller = FromJson(ParseJsonText(*text), label, error, clips)))
+                Log::Error("Animator controller " + error);
         } catch (const JsonReadError& invalid) {
             Log::Error("Animator controller " + label + ": " + invalid.what());
         }
     }
-    std::lock_guard lock(mutex);
-    cache[resourcePath] = controller;
     return controller;
 }
 

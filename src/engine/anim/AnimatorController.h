@@ -50,6 +50,8 @@ struct AnimatorTransition {
     std::optional<float> exitTime;
 };
 
+class AnimationCache;
+
 class AnimatorController {
 public:
     const std::vector<AnimatorParameter>& Parameters() const { return _parameters; }
@@ -59,11 +61,14 @@ public:
     int FindState(std::string_view name) const;
     const AnimatorParameter* FindParameter(std::string_view name) const;
 
-    // fileLabel names the source in error messages. Referenced clip resources are loaded.
+    // fileLabel names the source in error messages. Referenced clip resources
+    // are taken from clips when given, else read.
     static std::shared_ptr<const AnimatorController> FromJson(const Json& json, const std::string& fileLabel,
-                                                              std::string& error);
-    // A controller resource, read once and kept; null when missing or malformed (logged once).
-    static std::shared_ptr<const AnimatorController> Load(const std::string& resourcePath);
+                                                              std::string& error, AnimationCache* clips = nullptr);
+    // Reads a controller resource; null when missing or malformed (logged).
+    // AnimationCache keeps what a world has read.
+    static std::shared_ptr<const AnimatorController> Load(const std::string& resourcePath,
+                                                          AnimationCache* clips = nullptr);
 
 private:
     std::vector<AnimatorParameter> _parameters;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/anim/AnimRegistration.h"
+#include "engine/anim/AnimationCache.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleBurst.h"
 #include "engine/core/ComponentRegistry.h"
@@ -203,3 +208,34 @@ TEST(AnimatedScene, AScenesAnimatorCallsItsBoundMethodAtTheClipsEnd) {
 }
 
 }  // namespace
+
+// Each world keeps the clips and controllers it read: a controller changed on
+// disk is seen by the next world, while a world keeps the copy it read first.
+TEST(AnimationCacheOfAWorld, AControllerChangedOnDiskIsReadAgainByTheNextWorld) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vell-anim-cache-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "Animations");
+    const auto write = [&](const std::string& state) {
+        std::ofstream(folder / "Animations" / "One.json")
+            << R"({"defaultState": ")" << state << R"(", "states": [{"name": ")" << state << R"("}]})";
+    };
+    Resources::SetRoot(folder);
+    const auto defaultStateIn = [](World& world) {
+        auto controller = world.Services().GetOrEmplace<AnimationCache>().Controller("Animations/One");
+        return controller ? controller->States()[controller->DefaultState()].name : std::string("(none)");
+    };
+    write("first");
+    {
+        World world;
+        EXPECT_EQ(defaultStateIn(world), "first");
+        write("second");
+        EXPECT_EQ(defaultStateIn(world), "first") << "a world reads a controller once";
+        World other;
+        EXPECT_EQ(defaultStateIn(other), "second");
+    }
+    write("third");
+    World later;
+    EXPECT_EQ(defaultStateIn(later), "third");
+    Resources::SetRoot(VELL_TEST_DATA "/ui");
+    std::filesystem::remove_all(folder);
+}
