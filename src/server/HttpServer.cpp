@@ -11,6 +11,7 @@ namespace Vell::Server {
 HttpServer::HttpServer(BackendService& service, std::size_t maxBodyBytes)
     : _service(service), _server(std::make_unique<httplib::Server>()) {
     _server->set_payload_max_length(maxBodyBytes);
+    _server->set_tcp_nodelay(true);  // small replies must not wait for the peer's delayed ACK
     _server->set_read_timeout(10, 0);
     _server->set_write_timeout(10, 0);
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {

@@ -75,6 +75,7 @@ HttpResult ToResult(const httplib::Result& result) {
 HttpResult ServerHarness::Post(const std::string& path, const std::string& body, const std::string& token,
                                const std::string& idempotencyKey) {
     httplib::Client client("127.0.0.1", _port);
+    client.set_tcp_nodelay(true);
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     if (!idempotencyKey.empty()) headers.emplace("Idempotency-Key", idempotencyKey);
@@ -83,6 +84,7 @@ HttpResult ServerHarness::Post(const std::string& path, const std::string& body,
 
 HttpResult ServerHarness::Get(const std::string& path, const std::string& token) {
     httplib::Client client("127.0.0.1", _port);
+    client.set_tcp_nodelay(true);
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     return ToResult(client.Get(path.c_str(), headers));
