@@ -1,23 +1,35 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <unordered_map>
 
 #include "server/SqlDatabase.h"
 
 namespace Vell::Server {
 namespace {
 
+// Prepared statements, kept per SQL text for the life of the connection.
+using StatementCache = std::unordered_map<std::string, sqlite3_stmt*>;
+
 class SqliteConnection final : public ISqlConnection {
 public:
-    explicit SqliteConnection(sqlite3* db) : _db(db) {}
+    SqliteConnection(sqlite3* db, StatementCache& cache) : _db(db), _cache(cache) {}
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
 
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_stmt*& stmt = _cache[std::string(sql)];
+        if (!stmt && sqlite3_prepare_v2(_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            _cache.erase(std::string(sql));
             throw SqlError(std::string("sqlite prepare: ") + sqlite3_errmsg(_db));
         }
-        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> guard(stmt, &sqlite3_finalize);
+        // Reset for the next use however this one ends.
+        struct Reset {
+            sqlite3_stmt* stmt;
+            ~Reset() {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+            }
+        } reset{stmt};
         for (std::size_t i = 0; i < params.size(); ++i) {
             const int index = static_cast<int>(i + 1);
             int rc = SQLITE_OK;
@@ -57,6 +69,7 @@ public:
 
 private:
     sqlite3* _db;
+    StatementCache& _cache;
 };
 
 // One connection shared by every thread of this process, in WAL mode so that
@@ -71,21 +84,25 @@ public:
             throw SqlError("cannot open database " + path + ": " + message);
         }
         sqlite3_busy_timeout(_db, 5000);
-        SqliteConnection conn(_db);
+        SqliteConnection conn(_db, _cache);
         conn.Query("PRAGMA journal_mode=WAL", {});
         conn.Query("PRAGMA synchronous=NORMAL", {});
         conn.Query("PRAGMA foreign_keys=ON", {});
     }
-    ~SqliteDatabase() override { sqlite3_close(_db); }
+    ~SqliteDatabase() override {
+        for (auto& [sql, stmt] : _cache) sqlite3_finalize(stmt);
+        sqlite3_close(_db);
+    }
 
     void Run(const std::function<void(ISqlConnection&)>& fn) override {
         std::lock_guard lock(_mutex);
-        SqliteConnection conn(_db);
+        SqliteConnection conn(_db, _cache);
         fn(conn);
     }
 
 private:
     sqlite3* _db = nullptr;
+    StatementCache _cache;
     std::mutex _mutex;
 };
 
