@@ -24,16 +24,6 @@ EmbeddedBackend::EmbeddedBackend(const std::filesystem::path& dataFolder) {
 
 EmbeddedBackend::~EmbeddedBackend() {
     _client.reset();
-    // Stop is only effective once the server runs; a request answered proves it.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        Engine::Net::HttpClient probe;
-        bool answered = false;
-        probe.Send({"GET", "http://127.0.0.1:" + std::to_string(_port) + "/v1/ping", {}, "", 2000, 4096},
-                   [&](const Engine::Net::HttpResponse& r) { answered = !r.TransportFailed(); });
-        probe.WaitForCompleted(5000);
-        probe.DeliverCompleted();
-        if (answered) break;
-    }
     _http->Stop();
     _thread.join();
 }

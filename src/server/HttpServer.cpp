@@ -47,9 +47,30 @@ int HttpServer::Bind(const std::string& host, int port) {
     return _server->bind_to_port(host, port) ? port : -1;
 }
 
-void HttpServer::Run() { _server->listen_after_bind(); }
+void HttpServer::Run() {
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopRequested) return;
+        _running = true;
+    }
+    _server->listen_after_bind();
+    {
+        std::lock_guard lock(_mutex);
+        _running = false;
+    }
+    _stopped.notify_all();
+}
 
-void HttpServer::Stop() { _server->stop(); }
+void HttpServer::Stop() {
+    std::unique_lock lock(_mutex);
+    _stopRequested = true;
+    // The library ignores a stop that comes before its loop has started, so
+    // it is asked again until Run has returned.
+    while (_running) {
+        _server->stop();
+        _stopped.wait_for(lock, std::chrono::milliseconds(10), [this] { return !_running; });
+    }
+}
 
 bool SplitListenAddress(const std::string& address, std::string& host, int& port) {
     const auto colon = address.rfind(':');

@@ -1,10 +1,13 @@
 #pragma once
 // The service over HTTP (cpp-httplib). TLS is left to a reverse proxy.
 //
-// Lifetime: Bind, then Run on one thread (it blocks until Stop). Stop may be
-// called from any thread once Run is serving (a request has been answered);
-// connections made between Bind and Run wait in the listen queue.
+// Lifetime: Bind, then Run on one thread; Run blocks until Stop. Stop may be
+// called from any thread at any time: before Run (Run then returns at
+// once), while Run starts or serves (Stop returns once Run has returned), or
+// after. Connections made between Bind and Run wait in the listen queue.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/BackendService.h"
@@ -29,6 +32,10 @@ public:
 private:
     BackendService& _service;
     std::unique_ptr<httplib::Server> _server;
+    std::mutex _mutex;
+    std::condition_variable _stopped;
+    bool _running = false;
+    bool _stopRequested = false;
 };
 
 // Splits "HOST:PORT"; false when it is not of that form.

@@ -52,7 +52,6 @@ ServerHarness::ServerHarness(const std::string& dbAddress, Server::ServiceOption
     _port = _http->Bind("127.0.0.1", 0);
     if (_port <= 0) throw std::runtime_error("cannot bind a loopback port");
     _thread = std::thread([this] { _http->Run(); });
-    // Serving once a request is answered (Stop is only safe from then on).
     if (Get("/v1/ping").Status != 200) throw std::runtime_error("the test server does not answer");
 }
 
