@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ChildProcess.h"
+#include "PostgresCluster.h"
 #include "ServerHarness.h"
 #include "backend/BackendTypes.h"
 
@@ -100,6 +101,49 @@ TEST_F(Cli, ThePasswordIsNotInTheDatabaseFiles) {
             EXPECT_NE(bytes.find("ken"), std::string::npos);  // the file is the one written
         }
     }
+}
+
+// Two server processes on one PostgreSQL database serve the same learner:
+// a session made by one is honoured by the other, and failed log-ins add up.
+TEST_F(Cli, TwoServerProcessesOnOnePostgresDatabaseServeTheSameLearner) {
+    PostgresCluster* cluster = PostgresCluster::Get();
+    if (!cluster) GTEST_SKIP() << PostgresCluster::Reason();
+    const std::string url = cluster->NewDatabase();
+    ASSERT_EQ(Run({"user", "add", "aiko", "--db", url}, std::string(Password) + "\n"), 0) << err;
+
+    std::vector<std::unique_ptr<ChildProcess>> servers;
+    std::vector<int> ports;
+    for (int i = 0; i < 2; ++i) {
+        servers.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{VELL_SERVER_PROGRAM, "serve", "--db", url, "--listen", "127.0.0.1:0"}));
+        auto line = servers.back()->ReadLine();
+        ASSERT_TRUE(line) << servers.back()->Stderr();
+        ports.push_back(ListeningPort(*line));
+    }
+    httplib::Client first("127.0.0.1", ports[0]);
+    httplib::Client second("127.0.0.1", ports[1]);
+    auto login = first.Post("/v1/authenticate", Json{{"userName", "aiko"}, {"password", Password}}.dump(),
+                            "application/json");
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->status, 200) << login->body;
+    httplib::Headers auth = {{"Authorization", "Bearer " + Json::parse(login->body)["authToken"].get<std::string>()}};
+
+    Backend::LogEventRequest progress(Backend::EventKeys::ProgressUpdate);
+    progress.SetEventAttribute("PATH", "HighestChallengeCompleted500").SetEventAttribute("VAL", 9);
+    auto update = second.Post("/v1/event", auth, Backend::ToJson(progress).dump(), "application/json");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->status, 200) << update->body;
+    Backend::LogEventRequest query(Backend::EventKeys::ProgressQuery);
+    auto reply = first.Post("/v1/event", auth, Backend::ToJson(query).dump(), "application/json");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Json::parse(reply->body)["scriptData"]["data"][0]["HighestChallengeCompleted500"], 9);
+
+    const std::string wrong = Json{{"userName", "aiko"}, {"password", "wrong-password"}}.dump();
+    for (int i = 0; i < 5; ++i) (i % 2 ? first : second).Post("/v1/authenticate", wrong, "application/json");
+    auto locked = first.Post("/v1/authenticate", Json{{"userName", "aiko"}, {"password", Password}}.dump(),
+                             "application/json");
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->status, 429);
 }
 
 }  // namespace
