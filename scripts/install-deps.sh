@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libsodium-dev libsecret-1-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   espeak-ng sox xvfb xauth librsvg2-bin jq
 )
 

@@ -1,0 +1,43 @@
+#pragma once
+// The durable-request outbox: an SQLite file in the app's data folder.
+//
+// Contract: Add returns only once the entry is committed to disk, so a
+// request accepted as durable survives a crash of the app right after.
+// Entries are kept in the order they were added; each carries an
+// idempotency key made when it was added, sent with every attempt, so the
+// server applies it once however often it arrives. Entries never hold a
+// password or a session token. Main thread only.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace Vell::Backend {
+
+struct OutboxEntry {
+    std::int64_t Id = 0;
+    std::string Method;
+    std::string Path;
+    std::string Body;
+    std::string IdempotencyKey;
+};
+
+class Outbox {
+public:
+    explicit Outbox(const std::filesystem::path& file);  // throws std::runtime_error when it cannot be opened
+    ~Outbox();
+    Outbox(const Outbox&) = delete;
+    Outbox& operator=(const Outbox&) = delete;
+
+    std::int64_t Add(const std::string& method, const std::string& path, const std::string& body);
+    std::optional<OutboxEntry> Front() const;
+    void Remove(std::int64_t id);
+    std::size_t Size() const;
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+}  // namespace Vell::Backend
