@@ -28,7 +28,7 @@
 #include <optional>
 #include <string>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
