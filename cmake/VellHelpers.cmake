@@ -43,7 +43,7 @@ function(vell_test name)
     endforeach()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vell_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VELL_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
     VELL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")

@@ -10,6 +10,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "support/LogCapture.h"
 
 namespace Vell::Engine::Testing {
 
@@ -24,28 +25,6 @@ private:
     std::filesystem::path _previous;
 };
 
-class LogCapture {
-public:
-    LogCapture() {
-        _id = Log::AddObserver([this](LogLevel level, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back({level, std::string(line)});
-        });
-    }
-    ~LogCapture() { Log::RemoveObserver(_id); }
-    int Count(LogLevel level, const std::string& containing) {
-        std::lock_guard lock(_mutex);
-        int n = 0;
-        for (auto& [l, text] : _lines)
-            if (l == level && text.find(containing) != std::string::npos) ++n;
-        return n;
-    }
-    int Count(LogLevel level) { return Count(level, ""); }
-
-private:
-    int _id = 0;
-    std::mutex _mutex;
-    std::vector<std::pair<LogLevel, std::string>> _lines;
-};
+using Vell::Testing::LogCapture;
 
 }  // namespace Vell::Engine::Testing

@@ -1,6 +1,6 @@
 #include "engine/storage/Preferences.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/log/Log.h"
 
 #include <cmath>
@@ -11,7 +11,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class PreferencesTest : public Testing::TempFolderTest {
+class PreferencesTest : public Vell::Testing::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
