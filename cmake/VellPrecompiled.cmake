@@ -23,6 +23,11 @@ set(VELL_PCH_HEADERS
   "${PROJECT_SOURCE_DIR}/src/engine/log/Log.h")
 
 if(VELL_PCH)
+  # A precompiled header is used only where the macros it saw are the same:
+  # -pthread (which defines _REENTRANT, as SDL's and GLib's flags do) goes to
+  # every target, so one header set fits all of them. A header that still does
+  # not fit is compiled normally, with a warning rather than a failed build.
+  add_compile_options(-pthread $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=invalid-pch>)
   add_library(vell_pch_code OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
   target_include_directories(vell_pch_code PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(vell_pch_code PRIVATE nlohmann_json::nlohmann_json)
