@@ -63,4 +63,5 @@ function(vell_bench area)
     VELL_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
     VELL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   vell_warnings(${name})
+  vell_use_pch(${name})
 endfunction()
