@@ -7,7 +7,8 @@ usage: check-includes.py TARGET_GRAPH [SOURCE_ROOT]
 TARGET_GRAPH is the file CMake writes at configure time (vell-targets.txt,
 see cmake/VellTargetGraph.cmake). A source file belongs to the targets that
 list it; a header (or a source no target lists) to the targets of the
-deepest folder above it that has any, libraries before programs. Includes
+deepest folder above it that has any, libraries before programs; a file of
+several targets must fit each. Includes
 that resolve to no file under SOURCE_ROOT (system and generated headers) are
 not checked. Exit status 1 names each wrong include as
 FILE:LINE: includes "HEADER" of TARGET, which OWNER does not link.
@@ -90,7 +91,12 @@ class Owners:
             folder = parent
 
     def of(self, path):
-        return self.by_source.get(path) or self.of_folder(path)
+        """(targets, every): the targets that list the file, each of which must
+        fit it, or else the folder's targets, any of which may."""
+        listed = self.by_source.get(path)
+        if listed:
+            return listed, True
+        return self.of_folder(path), False
 
 
 def resolve(include, including_file, root):
@@ -117,10 +123,9 @@ def main(argv):
                 if not name.endswith(EXTENSIONS):
                     continue
                 path = os.path.join(folder, name)
-                own = owners.of(path)
+                own, every = owners.of(path)
                 if not own:
                     continue
-                allowed = set().union(*(reach.get(t, {t}) for t in own))
                 checked += 1
                 with open(path, encoding="utf-8", errors="replace") as text:
                     for number, line in enumerate(text, 1):
@@ -130,12 +135,16 @@ def main(argv):
                         header = resolve(match.group(1), path, root)
                         if header is None:
                             continue
-                        header_owners = owners.of(header)
-                        if not header_owners or header_owners & allowed:
+                        header_owners, _ = owners.of(header)
+                        if not header_owners:
                             continue
-                        problems.append("%s:%d: includes \"%s\" of %s, which %s does not link" % (
-                            os.path.relpath(path, root), number, match.group(1),
-                            " or ".join(sorted(header_owners)), " / ".join(sorted(own))))
+                        # A file compiled into several targets must fit each of them.
+                        lacking = [t for t in own if not header_owners & reach.get(t, {t})]
+                        missing = sorted(lacking) if every or len(lacking) == len(own) else []
+                        if missing:
+                            problems.append("%s:%d: includes \"%s\" of %s, which %s does not link" % (
+                                os.path.relpath(path, root), number, match.group(1),
+                                " or ".join(sorted(header_owners)), " / ".join(missing)))
     for problem in problems:
         print(problem)
     if problems:
