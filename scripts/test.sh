@@ -4,13 +4,14 @@
 # tools). Tests labelled "soak" or "long" are left out. Prints each phase's
 # time at the end.
 #   --quick   the optimised build ("default" preset) and its tests instead
+#   --asan    the same as no option
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=asan
 case "${1:-}" in
   --quick) preset=default ;;
-  "") ;;
-  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+  ""|--asan) ;;
+  *) echo "usage: scripts/test.sh [--quick|--asan]" >&2; exit 2 ;;
 esac
 
 phases=()
