@@ -37,7 +37,8 @@ for program in "${programs[@]}"; do
   grep -v "^| \`$name\` " "$rows" >"$rows.keep" || true
   mv "$rows.keep" "$rows"
   # Figures are the lines of exactly NAME VALUE UNIT with a numeric value.
-  echo "$output" | awk -v prog="$name" 'NF == 3 && $2 ~ /^-?[0-9.]+([eE][-+]?[0-9]+)?$/ {
+  # Colour codes (Google Benchmark's) are dropped first.
+  printf '%s\n' "$output" | sed 's/\x1b\[[0-9;]*m//g' | awk -v prog="$name" 'NF == 3 && $2 ~ /^-?[0-9.]+([eE][-+]?[0-9]+)?$/ {
     printf "| `%s` | `%s` | %s | %s |\n", prog, $1, $2, $3 }' >>"$rows"
 done
 
@@ -48,7 +49,8 @@ table=$(mktemp)
   echo "|---|---|---|---|"
   sort -s -t'|' -k2,2 "$rows"
   echo
-  echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores ($(uname -m)); runs vary with the machine's load."
+  echo "Measured $(date -u +%Y-%m-%d) on $(getconf _NPROCESSORS_ONLN) cores ($(uname -m)), load average" \
+    "$(cut -d' ' -f1 /proc/loadavg) at the end; runs vary with the machine's load."
   echo "$end"
 } >"$table"
 awk -v table="$table" -v start="$start" -v end="$end" '
