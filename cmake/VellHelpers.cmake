@@ -6,6 +6,11 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 option(VELL_WERROR "Treat compiler warnings as errors" OFF)
 function(vell_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # GCC 12 warns falsely about "text" + std::string at -O3 (-Wrestrict inside
+  # libstdc++'s operator+, GCC bug 105651, fixed in GCC 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(VELL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
