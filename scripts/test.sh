@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds and runs the tests once, under the address
-# and undefined-behaviour sanitizers at -O1 (preset "asan": no benchmarks or
+# and undefined-behaviour sanitizers, unoptimised (preset "asan": no benchmarks or
 # tools). Tests labelled "soak" or "long" are left out. Prints each phase's
 # time at the end.
 #   --quick   the optimised build ("default" preset) and its tests instead
