@@ -1,8 +1,19 @@
 # Shared build helpers: warnings, library layers, tests and benchmarks.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# -Werror is opt-in (on in every preset, so in CI): a newer or older compiler's
+# new warning must not stop a plain user build.
+option(VELL_WERROR "Treat compiler warnings as errors" OFF)
 function(vell_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # GCC 12 warns falsely about "text" + std::string at -O3 (-Wrestrict inside
+  # libstdc++'s operator+, GCC bug 105651, fixed in GCC 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  if(VELL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # vell_library(NAME SOURCES ... [DEPS ...])
@@ -13,6 +24,7 @@ function(vell_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   vell_warnings(${name})
+  vell_use_pch(${name})
 endfunction()
 
 # vell_test(NAME SOURCES ... [DEPS ...]) — a GoogleTest program registered with CTest.
@@ -36,11 +48,12 @@ function(vell_test name)
     endforeach()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vell_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VELL_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
     VELL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   vell_warnings(${name})
+  vell_use_pch(${name} TESTS)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELL_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
 endfunction()
@@ -55,4 +68,5 @@ function(vell_bench area)
     VELL_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
     VELL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   vell_warnings(${name})
+  vell_use_pch(${name})
 endfunction()

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "challenge/ChallengeComponents.h"
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "content/DialogueData.h"
 #include "engine/core/Component.h"
 #include "engine/core/EditorEvent.h"

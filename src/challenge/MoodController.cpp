@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 

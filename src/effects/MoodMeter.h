@@ -11,7 +11,7 @@
 // as 55 / 3 does not add up exactly in floating point.
 #include <cstdint>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "engine/core/Component.h"
 
 namespace Vell::UI {

@@ -33,7 +33,7 @@
 #include <string>
 #include <utility>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "effects/TMAnimationContainer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Task.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "engine/core/Component.h"
 #include "engine/ui/text/RichTextLabel.h"
 

@@ -1,38 +1,20 @@
 #pragma once
 // The real App over a temporary data folder, initialised from the built-in
 // catalogue and user data.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+
 
 #include "store/App.h"
 #include "store/actions/ChallengeActions.h"
+#include "support/TempFolder.h"
 
 namespace Vell::Testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vell-challenge-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        _path = made ? made : pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(_path, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
 struct AppFixture {
-    TempFolder data;
+    TempFolder data{"vell-challenge"};
     Store::App app{{}, {.DataFolder = data.Path()}};
 
     AppFixture() { app.Initialize(); }

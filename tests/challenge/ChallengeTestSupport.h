@@ -13,72 +13,9 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "services/events/Events.h"
+#include "support/LogCapture.h"
 
 namespace Vell::Testing {
-
-class LogCapture {
-public:
-    LogCapture() {
-        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back({level, std::string(line)});
-        });
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool Has(Engine::LogLevel level, const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        for (const auto& line : _lines) {
-            if (line.level == level && line.text.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    // One line of the level holds every piece.
-    bool HasAll(Engine::LogLevel level, const std::vector<std::string>& pieces) const {
-        std::lock_guard lock(_mutex);
-        for (const auto& line : _lines) {
-            if (line.level != level) continue;
-            bool all = true;
-            for (const auto& piece : pieces) all = all && line.text.find(piece) != std::string::npos;
-            if (all) return true;
-        }
-        return false;
-    }
-    bool HasText(const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        for (const auto& line : _lines) {
-            if (line.text.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    int Count(const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        int n = 0;
-        for (const auto& line : _lines) n += line.text.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    // Lines equal to text exactly.
-    int CountExact(const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        int n = 0;
-        for (const auto& line : _lines) n += line.text == text ? 1 : 0;
-        return n;
-    }
-    void Clear() {
-        std::lock_guard lock(_mutex);
-        _lines.clear();
-    }
-
-private:
-    struct Line {
-        Engine::LogLevel level;
-        std::string text;
-    };
-    mutable std::mutex _mutex;
-    std::vector<Line> _lines;
-    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
-};
 
 // Records every event the challenge publishes, as short texts in order:
 // "StartListening:<key>", "StopListening", "PlayAudio:<path>", ...

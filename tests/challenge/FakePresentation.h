@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "challenge/PresentationInterfaces.h"
+#include "challenge/presentation/PresentationInterfaces.h"
 #include "engine/core/Component.h"
 
 namespace Vell::Testing {

@@ -18,49 +18,11 @@
 #include "engine/ui/text/RichTextLabel.h"
 #include "engine/ui/text/TextRegistration.h"
 #include "services/events/Events.h"
+#include "support/LogCapture.h"
 
 namespace Vell::Testing {
 
-class LogLines {
-public:
-    LogLines() {
-        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back({level, std::string(line)});
-        });
-    }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    int Count(const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        int n = 0;
-        for (const auto& line : _lines) n += line.text.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    bool HasError(const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        for (const auto& line : _lines) {
-            if (line.level == Engine::LogLevel::Error && line.text.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    int Errors() const {
-        std::lock_guard lock(_mutex);
-        int n = 0;
-        for (const auto& line : _lines) n += line.level == Engine::LogLevel::Error ? 1 : 0;
-        return n;
-    }
-
-private:
-    struct Line {
-        Engine::LogLevel level;
-        std::string text;
-    };
-    mutable std::mutex _mutex;
-    std::vector<Line> _lines;
-    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
-};
+using LogLines = LogCapture;
 
 // Events published on the bus, as short texts in order.
 class EventLog {

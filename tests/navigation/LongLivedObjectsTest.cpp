@@ -70,17 +70,17 @@ TEST_F(LongLived, ControllerLoaderLogsTheLifeCycleMoments) {
     LogRecorder log;
     auto& object = world.CreateObject("Loader");
     object.AddComponent<ControllerLoader>();
-    EXPECT_EQ(log.Count("Controller was loaded"), 1);
+    EXPECT_EQ(log.CountExact("Controller was loaded"), 1);
     object.SendMessage("OnApplicationFocus", "false");
     object.SendMessage("OnApplicationPause", "true");
     object.SendMessage("OnApplicationPause", "false");
     object.SendMessage("OnApplicationQuit");
-    EXPECT_EQ(log.Count("a"), 1);
-    EXPECT_EQ(log.Count("c"), 2);
-    EXPECT_EQ(log.Count("b"), 1);
+    EXPECT_EQ(log.CountExact("a"), 1);
+    EXPECT_EQ(log.CountExact("c"), 2);
+    EXPECT_EQ(log.CountExact("b"), 1);
     object.SetActive(false);
     object.SetActive(true);
-    EXPECT_EQ(log.Count("Controller was loaded"), 2);
+    EXPECT_EQ(log.CountExact("Controller was loaded"), 2);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // root (the built-in resources of the source tree), a temporary data folder
 // and log capture.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -19,6 +19,8 @@
 #include "engine/ui/text/TextRegistration.h"
 #include "navigation/NavigationComponents.h"
 #include "services/audio/AudioComponents.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace Vell::Testing {
 
@@ -36,58 +38,7 @@ inline void RegisterForTests() {
     Engine::Resources::SetRoot(VELL_SOURCE_RESOURCES);
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vell-nav-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        _path = made ? made : pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class LogRecorder {
-public:
-    LogRecorder() {
-        _observer = Engine::Log::AddObserver([this](Engine::LogLevel, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.emplace_back(line);
-        });
-    }
-    std::vector<std::string> Lines() const {
-        std::lock_guard lock(_mutex);
-        return _lines;
-    }
-    int Count(const std::string& text) const {
-        int count = 0;
-        for (const auto& line : Lines())
-            if (line == text) ++count;
-        return count;
-    }
-    bool Contains(const std::string& text) const {
-        for (const auto& line : Lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex _mutex;
-    std::vector<std::string> _lines;
-    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
-};
+using TempDir = TempFolder;
+using LogRecorder = LogCapture;
 
 }  // namespace Vell::Testing

@@ -57,13 +57,13 @@ TEST_F(SceneRequests, ASceneThatFailsToLoadIsLoggedAndCanBeAskedForAgain) {
     ASSERT_TRUE(world->LoadSceneNow("Start"));
     Frames(3);
     EXPECT_EQ(world->ActiveScene().Name(), "Start");
-    EXPECT_EQ(log.Count(kFailed), 1);
+    EXPECT_EQ(log.CountExact(kFailed), 1);
     EXPECT_FALSE(State().TargetSceneName.has_value());
     // Asked again, the request is followed again.
     MainInstaller::ProjectContainer(*world)->Resolve<Store::App>().Dispatch(
         Actions::ChangeSceneAction("EP1_Meeting", std::nullopt));
     Frames(3);
-    EXPECT_EQ(log.Count(kFailed), 2);
+    EXPECT_EQ(log.CountExact(kFailed), 2);
     EXPECT_TRUE(log.Contains("Scene 'EP1_Meeting' could not be loaded: Scenes/EP1_Meeting.json: invalid JSON"));
 }
 

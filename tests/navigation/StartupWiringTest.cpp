@@ -86,7 +86,7 @@ TEST_F(StartScene, TheFirstSceneBuildsTheRunsObjectsInOrder) {
     EXPECT_EQ(DataContainers::ParseUserData(ReadFile(UserDataFile())).Stored, builtIn);
 
     world->Step(kFrame);
-    EXPECT_EQ(log.Count("Controller was loaded"), 1);
+    EXPECT_EQ(log.CountExact("Controller was loaded"), 1);
 }
 
 TEST_F(StartScene, CommandLineValuesReplaceTheSettings) {
@@ -118,7 +118,7 @@ TEST_F(StartScene, LoadingTheFirstSceneAgainKeepsTheRunsObjects) {
     EXPECT_EQ(Events::EventController::Instance(*world), bus);
     EXPECT_EQ(world->FindAll("EventController", true).size(), 1u);
     EXPECT_TRUE(log.Contains("this copy installs nothing"));
-    EXPECT_EQ(log.Count("App initializing. User data path is " + UserDataFile().string()), 0);
+    EXPECT_EQ(log.CountExact("App initializing. User data path is " + UserDataFile().string()), 0);
 }
 
 TEST_F(StartScene, ASecondRunReadsTheSavedProgressBackUnchanged) {

@@ -50,8 +50,17 @@ const std::vector<std::filesystem::path>& Resources::Roots() {
             }
         }
         if (roots.empty()) {
-            roots.push_back(ExecutableDirectory() / "resources");
-            roots.push_back(ExecutableDirectory() / "generated-resources");
+            // Beside the program in a build tree (bin/resources); in an
+            // installed tree, PREFIX/share/vell/ beside PREFIX/bin/.
+            const auto bin = ExecutableDirectory();
+            std::filesystem::path base = bin;
+            std::error_code error;
+            if (!std::filesystem::is_directory(bin / "resources", error) &&
+                std::filesystem::is_directory(bin.parent_path() / "share" / "vell" / "resources", error)) {
+                base = bin.parent_path() / "share" / "vell";
+            }
+            roots.push_back(base / "resources");
+            roots.push_back(base / "generated-resources");
         }
     }
     return roots;

@@ -3,7 +3,8 @@
 // ("JsonFiles/userData", "Scenes/Start", "Audio/SFX/AudioFX_ID1").
 // Looked up in the roots in order: by default the "resources" folder beside
 // the program, then "generated-resources" beside it (content the build makes,
-// such as dialogue audio); $VELL_RESOURCES (roots separated by ':') replaces both.
+// such as dialogue audio); for an installed program without them, the same two
+// under PREFIX/share/vell/. $VELL_RESOURCES (roots separated by ':') replaces both.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "support/LogCapture.h"
 
 namespace Vell::Engine::Testing {
 
@@ -24,27 +25,6 @@ private:
     std::filesystem::path _previous;
 };
 
-class LogCapture {
-public:
-    LogCapture() {
-        _observer = Log::AddObserver([this](LogLevel level, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back({level, std::string(line)});
-        });
-    }
-    int Count(LogLevel level, const std::string& containing) {
-        std::lock_guard lock(_mutex);
-        int n = 0;
-        for (auto& [l, text] : _lines)
-            if (l == level && text.find(containing) != std::string::npos) ++n;
-        return n;
-    }
-    int Count(LogLevel level) { return Count(level, ""); }
-
-private:
-    std::mutex _mutex;
-    std::vector<std::pair<LogLevel, std::string>> _lines;
-    Rx::Subscription _observer;  // last: ends before the lines it writes to
-};
+using Vell::Testing::LogCapture;
 
 }  // namespace Vell::Engine::Testing

@@ -1,6 +1,6 @@
 #include "engine/storage/AtomicFile.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -9,7 +9,7 @@
 namespace Vell::Engine {
 namespace {
 
-using AtomicFileTest = Testing::TempFolderTest;
+using AtomicFileTest = Vell::Testing::TempFolderTest;
 using Names = std::vector<std::string>;
 
 mode_t ModeOf(const std::filesystem::path& path) {

@@ -1,6 +1,6 @@
 #include "engine/storage/Preferences.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/log/Log.h"
 #include "engine/storage/StoredFile.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class PreferencesTest : public Testing::TempFolderTest {
+class PreferencesTest : public Vell::Testing::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();

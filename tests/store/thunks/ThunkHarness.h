@@ -10,43 +10,11 @@
 #include "engine/log/Log.h"
 #include "store/App.h"
 #include "store/Store.h"
+#include "support/LogCapture.h"
 
 namespace Vell::Testing {
 
-class Lines {
-public:
-    Lines() {
-        _observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back({level, std::string(line)});
-        });
-    }
-    bool Has(const std::string& text) const {
-        return Count(text) > 0;
-    }
-    bool HasExactly(Engine::LogLevel level, const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        for (const auto& line : _lines)
-            if (line.level == level && line.text == text) return true;
-        return false;
-    }
-    int Count(const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        int count = 0;
-        for (const auto& line : _lines)
-            if (line.text.find(text) != std::string::npos) ++count;
-        return count;
-    }
-
-private:
-    struct Line {
-        Engine::LogLevel level;
-        std::string text;
-    };
-    mutable std::mutex _mutex;
-    std::vector<Line> _lines;
-    Engine::Rx::Subscription _observer;  // last: ends before the lines it writes to
-};
+using Lines = LogCapture;
 
 class ThunkHarness {
 public:

@@ -7,42 +7,19 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/core/MessageQueue.h"
 #include "engine/log/Log.h"
 #include "engine/media/playback/Mixer.h"
 #include "engine/media/playback/VirtualAudioOutput.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace Vell::Engine::Testing {
 
-// Records every log line written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        _observer = Log::AddObserver([this](LogLevel, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.emplace_back(line);
-        });
-    }
-    bool Contains(std::string_view text) const {
-        std::lock_guard lock(_mutex);
-        for (const auto& line : _lines) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> Lines() const {
-        std::lock_guard lock(_mutex);
-        return _lines;
-    }
-
-private:
-    mutable std::mutex _mutex;
-    std::vector<std::string> _lines;
-    Rx::Subscription _observer;  // last: ends before the lines it writes to
-};
+using Vell::Testing::LogCapture;
 
 // Resources root made by the build: Audio/Dialogue/TestLineNN.m4a and Audio/SFX.
 inline std::filesystem::path AudioTestRoot() { return VELL_AUDIO_TEST_ROOT; }
@@ -55,25 +32,14 @@ inline std::filesystem::path Effect(const std::string& name) {
     return AudioTestRoot() / "Audio" / "SFX" / (name + ".m4a");
 }
 
-// A fresh folder under the system temp folder, removed with the object.
-class TempFolder {
+// A temporary folder that also writes the small files the audio tests feed in.
+class TempFolder : public Vell::Testing::TempFolder {
 public:
-    TempFolder() {
-        static int counter = 0;
-        _path = std::filesystem::temp_directory_path() /
-                ("vell-audio-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
+    TempFolder() : Vell::Testing::TempFolder("vell-audio-test") {}
 
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-        auto file = _path / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
+        auto file = Path() / name;
+        Vell::Testing::WriteFile(file, bytes);
         return file;
     }
     // The first `keep` (fraction) of another file's bytes.
@@ -96,9 +62,6 @@ public:
         for (int i = 0; i < frames * channels; ++i) put16(uint16_t(int16_t(sample(i))));
         return Write(name, data);
     }
-
-private:
-    std::filesystem::path _path;
 };
 
 // The frame loop's audio part: each Step advances the virtual output by one

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../TempFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "engine/log/Log.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/CredentialStoreFile.h"
@@ -18,37 +19,9 @@ using namespace Vell::Engine;
 
 namespace {
 
-class LogLines {
-public:
-    LogLines() {
-        _observer = Log::AddObserver([this](LogLevel, std::string_view line) {
-            std::lock_guard lock(_mutex);
-            _lines.emplace_back(line);
-        });
-    }
-    bool Has(const std::string& text) const {
-        std::lock_guard lock(_mutex);
-        for (const auto& line : _lines)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex _mutex;
-    std::vector<std::string> _lines;
-    Rx::Subscription _observer;  // last: ends before the lines it writes to
-};
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using LogLines = Vell::Testing::LogCapture;
+using Vell::Testing::OverwriteFile;
+using Vell::Testing::ReadFile;
 
 unsigned Mode(const std::filesystem::path& path) {
     struct stat info {};
@@ -56,7 +29,7 @@ unsigned Mode(const std::filesystem::path& path) {
     return info.st_mode & 0777;
 }
 
-class EncryptedFileStore : public Testing::TempFolderTest {
+class EncryptedFileStore : public Vell::Testing::TempFolderTest {
 protected:
     std::filesystem::path Secrets() const { return Folder() / "data" / "credentials.enc"; }
     std::filesystem::path Key() const { return Folder() / "config" / "credentials.key"; }
@@ -120,25 +93,25 @@ struct DamageCase {
 };
 
 void FlipLastByte(const std::filesystem::path& secrets, const std::filesystem::path&) {
-    std::string bytes = ReadBytes(secrets);
+    std::string bytes = ReadFile(secrets);
     bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
-    WriteBytes(secrets, bytes);
+    OverwriteFile(secrets, bytes);
 }
 void OtherKey(const std::filesystem::path&, const std::filesystem::path& key) {
-    WriteBytes(key, std::string(32, 'x'));
+    OverwriteFile(key, std::string(32, 'x'));
 }
 void ShortKey(const std::filesystem::path&, const std::filesystem::path& key) {
-    WriteBytes(key, "short");
+    OverwriteFile(key, "short");
 }
 void Truncated(const std::filesystem::path& secrets, const std::filesystem::path&) {
-    WriteBytes(secrets, "VELLCRED");
+    OverwriteFile(secrets, "VELLCRED");
 }
 void NoKey(const std::filesystem::path&, const std::filesystem::path& key) { std::filesystem::remove(key); }
 
 // Replaces the secrets with plain text sealed under the right key, as the
 // store seals them ("VELLCRED", version 1, nonce, box).
 void Seal(const std::filesystem::path& secrets, const std::filesystem::path& key, const std::string& plain) {
-    const std::string keyBytes = ReadBytes(key);
+    const std::string keyBytes = ReadFile(key);
     std::string data = "VELLCRED";
     data += static_cast<char>(1);
     std::string nonce(crypto_secretbox_NONCEBYTES, '\0');
@@ -149,7 +122,7 @@ void Seal(const std::filesystem::path& secrets, const std::filesystem::path& key
                           reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
                           reinterpret_cast<const unsigned char*>(nonce.data()),
                           reinterpret_cast<const unsigned char*>(keyBytes.data()));
-    WriteBytes(secrets, data + box);
+    OverwriteFile(secrets, data + box);
 }
 void SecretsNotJson(const std::filesystem::path& secrets, const std::filesystem::path& key) {
     Seal(secrets, key, "{\"k\": \"YmVmb3Jl\",\n oops");
