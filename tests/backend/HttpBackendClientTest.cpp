@@ -48,7 +48,7 @@ struct HttpBackendClientTest : ::testing::Test {
 
 TEST_F(HttpBackendClientTest, RepliesCarryWhatTheAppReads) {
     std::vector<bool> availability;
-    client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     EXPECT_EQ(availability, std::vector<bool>{true});
 
@@ -123,7 +123,7 @@ TEST_F(HttpBackendClientTest, DurableRequestsWaitForALoginAndThePasswordStaysOut
 TEST_F(HttpBackendClientTest, AnUnreachableServerIsReportedAndRequestsFailWithAReason) {
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     std::vector<bool> availability;
-    client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
     server.reset();
     std::optional<AccountDetailsReply> reply;
     client->AccountDetails({false}, [&](const AccountDetailsReply& r) { reply = r; });
@@ -137,7 +137,7 @@ TEST_F(HttpBackendClientTest, AnUnreachableServerIsReportedAndRequestsFailWithAR
 TEST_F(HttpBackendClientTest, DisconnectAndConnectRaiseTheAvailabilityNotification) {
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     std::vector<bool> availability;
-    client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
     client->Disconnect();
     EXPECT_FALSE(client->IsAvailable());
     client->Connect();

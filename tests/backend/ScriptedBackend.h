@@ -6,6 +6,8 @@
 // scripted reply stays unanswered.
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,10 +60,19 @@ public:
     bool IsAuthenticated() const override { return Authenticated; }
     void Connect() override { ++Connects; }
     void Disconnect() override { ++Disconnects; }
-    void AddAvailabilityHandler(AvailabilityHandler handler) override { _availability.push_back(std::move(handler)); }
+    Engine::Rx::Subscription AddAvailabilityHandler(AvailabilityHandler handler) override {
+        const int id = _nextHandlerId++;
+        _availability->emplace(id, std::move(handler));
+        std::weak_ptr<std::map<int, AvailabilityHandler>> weak = _availability;
+        return Engine::Rx::Subscription([weak, id] {
+            if (auto handlers = weak.lock()) handlers->erase(id);
+        });
+    }
+    std::size_t AvailabilityHandlerCount() const { return _availability->size(); }
     void SetAvailable(bool available) {
         Available = available;
-        for (auto& handler : _availability) handler(available);
+        auto handlers = *_availability;
+        for (auto& [id, handler] : handlers) handler(available);
     }
 
     bool Available = true;
@@ -85,7 +96,9 @@ private:
     std::deque<Backend::GetMyTeamsReply> _teamReplies;
     std::deque<Backend::LogEventReply> _logReplies;
     std::vector<std::function<void()>> _pending;
-    std::vector<AvailabilityHandler> _availability;
+    std::shared_ptr<std::map<int, AvailabilityHandler>> _availability =
+        std::make_shared<std::map<int, AvailabilityHandler>>();
+    int _nextHandlerId = 0;
     bool _answerAtOnce = false;
 };
 
