@@ -145,6 +145,20 @@ TEST_F(HttpBackendClientTest, DisconnectAndConnectRaiseTheAvailabilityNotificati
     EXPECT_EQ(availability, (std::vector<bool>{false, true}));
 }
 
+TEST_F(HttpBackendClientTest, AnEndedAvailabilityHandleIsNotCalledAndMayOutliveTheClient) {
+    ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
+    std::vector<bool> kept, ended;
+    auto keeping = client->AddAvailabilityHandler([&](bool available) { kept.push_back(available); });
+    auto ending = client->AddAvailabilityHandler([&](bool available) { ended.push_back(available); });
+    ending.Dispose();
+    client->Disconnect();
+    EXPECT_EQ(kept, std::vector<bool>{false});
+    EXPECT_TRUE(ended.empty());
+    client.reset();
+    keeping.Dispose();  // the client is gone: nothing to do, nothing to crash
+    EXPECT_TRUE(keeping.IsDisposed());
+}
+
 TEST(EmbeddedBackend, ServesTheSameRequestsInProcess) {
     TempFolder folder;
     EmbeddedBackend backend(folder.Path);

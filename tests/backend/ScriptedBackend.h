@@ -58,8 +58,13 @@ public:
 
     bool IsAvailable() const override { return Available; }
     bool IsAuthenticated() const override { return Authenticated; }
+    // Like the real client, a disconnected service is unavailable (and says
+    // so); a connect makes it available only when the test says so (SetAvailable).
     void Connect() override { ++Connects; }
-    void Disconnect() override { ++Disconnects; }
+    void Disconnect() override {
+        ++Disconnects;
+        if (Available) SetAvailable(false);
+    }
     Engine::Rx::Subscription AddAvailabilityHandler(AvailabilityHandler handler) override {
         const int id = _nextHandlerId++;
         _availability->emplace(id, std::move(handler));
