@@ -3,7 +3,7 @@
 # device, durable requests delivered exactly once across a killed server, and
 # the password written nowhere in the clear.
 # usage: backend_run.sh CASE VELL VELL_SERVER SOURCE_DIR WORK_DIR
-#   CASE: progress | server-restart | app-restart
+#   CASE: embedded | progress | server-restart | app-restart
 set -euo pipefail
 case_name=$1; vell=$2; server=$3; src=$4; work=$5
 pass_script="$src/tests/main/challenge/scripts/pass.script"
@@ -90,6 +90,31 @@ check_no_password() {
     if grep -aqF -- "$password" "$f"; then fail "the password is in the clear in $f"; fi
   done < <(find "$run" -type f -print0)
 }
+
+# No --backend: the embedded service; the first run makes a local account and
+# logs in, the next run logs in silently with it (password from the credential store).
+if [ "$case_name" = embedded ]; then
+  device="$run/embedded"
+  printf '%s\n' '{"until": {"state": "LoginData.IsLoggedIn", "equals": true}, "timeout": 600}' '{"dump_state": "-"}' \
+    > "$run/login.script"
+  for i in 1 2; do
+    "$vell" --headless --data-dir "$device" --scene Start --script - < "$run/login.script" \
+      > "$run/embedded$i.answers" 2> "$run/embedded$i.err" || fail "run $i: vell exited with status $?"
+    bad=$(jq -c 'select(.ok != true)' "$run/embedded$i.answers" | head -n 3)
+    [ -z "$bad" ] || fail "run $i: a step failed: $bad"
+  done
+  name1=$(jq -r 'select(has("state")) | .state.UserData.Username' "$run/embedded1.answers")
+  name2=$(jq -r 'select(has("state")) | .state.UserData.Username' "$run/embedded2.answers")
+  [[ "$name1" == learner-* ]] || fail "no local account: '$name1'"
+  [ "$name1" = "$name2" ] || fail "the second run has another account: '$name2'"
+  [ "$(grep -c "Backend: made the local account" "$run/embedded1.err")" -eq 1 ] || fail "run 1 did not make one account"
+  [ "$(grep -c "Backend: made the local account" "$run/embedded2.err" || true)" -eq 0 ] || fail "run 2 made another account"
+  grep -qF "Tried silent login with user: $name1" "$run/embedded2.err" || fail "run 2 did not log in silently"
+  [ "$(jq -r .Password "$device/userData.json")" = "" ] || fail "a password is in userData.json"
+  [ "$(sql "$device/backend.sqlite" "SELECT count(*) FROM accounts")" = 1 ] || fail "not one account in the embedded database"
+  echo "backend embedded: passed"
+  exit 0
+fi
 
 echo "$password" | "$server" user add "$user" --db "$db" > "$run/user-add.log" 2>&1 || fail "user add failed"
 start_server 0
