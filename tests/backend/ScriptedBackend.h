@@ -76,8 +76,14 @@ public:
     std::size_t AvailabilityHandlerCount() const { return _availability->size(); }
     void SetAvailable(bool available) {
         Available = available;
-        auto handlers = *_availability;
-        for (auto& [id, handler] : handlers) handler(available);
+        std::vector<int> ids;
+        for (const auto& [id, handler] : *_availability) ids.push_back(id);
+        for (int id : ids) {
+            auto it = _availability->find(id);
+            if (it == _availability->end()) continue;  // removed by an earlier handler
+            AvailabilityHandler handler = it->second;
+            handler(available);
+        }
     }
 
     bool Available = true;
