@@ -33,7 +33,9 @@ public:
     bool IsAuthenticated() const override { return _client->IsAuthenticated(); }
     void Connect() override { _client->Connect(); }
     void Disconnect() override { _client->Disconnect(); }
-    void AddAvailabilityHandler(AvailabilityHandler handler) override { _client->AddAvailabilityHandler(std::move(handler)); }
+    Engine::Rx::Subscription AddAvailabilityHandler(AvailabilityHandler handler) override {
+        return _client->AddAvailabilityHandler(std::move(handler));
+    }
 
     void Update(double nowSeconds) { _client->Update(nowSeconds); }
     HttpBackendClient& Client() { return *_client; }

@@ -140,8 +140,13 @@ void HttpBackendClient::Disconnect() {
     SetAvailable(false);
 }
 
-void HttpBackendClient::AddAvailabilityHandler(AvailabilityHandler handler) {
-    _availabilityHandlers.push_back(std::move(handler));
+Engine::Rx::Subscription HttpBackendClient::AddAvailabilityHandler(AvailabilityHandler handler) {
+    const std::uint64_t id = _nextHandlerId++;
+    _availabilityHandlers->emplace(id, std::move(handler));
+    std::weak_ptr<std::map<std::uint64_t, AvailabilityHandler>> weak = _availabilityHandlers;
+    return Engine::Rx::Subscription([weak, id] {
+        if (auto handlers = weak.lock()) handlers->erase(id);
+    });
 }
 
 void HttpBackendClient::Update(double nowSeconds) {
@@ -212,8 +217,17 @@ void HttpBackendClient::SetAvailable(bool available) {
     if (_available == available) return;
     _available = available;
     if (available) _retryDelay = _options.FirstRetrySeconds;
-    auto handlers = _availabilityHandlers;  // a handler may add another
-    for (auto& handler : handlers) handler(available);
+    // A handler may add or remove handlers: a removed one is not called, an added one waits for the next change.
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, handler] : *_availabilityHandlers) ids.push_back(id);
+    std::weak_ptr<char> alive = _alive;
+    for (std::uint64_t id : ids) {
+        if (alive.expired()) return;
+        auto it = _availabilityHandlers->find(id);
+        if (it == _availabilityHandlers->end()) continue;
+        AvailabilityHandler handler = it->second;
+        handler(available);
+    }
 }
 
 }  // namespace Vell::Backend

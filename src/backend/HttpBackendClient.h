@@ -52,7 +52,7 @@ public:
     bool IsAuthenticated() const override { return !_token.empty(); }
     void Connect() override;
     void Disconnect() override;
-    void AddAvailabilityHandler(AvailabilityHandler handler) override;
+    Engine::Rx::Subscription AddAvailabilityHandler(AvailabilityHandler handler) override;
 
     void Update(double nowSeconds);
     std::size_t OutboxSize() const { return _outbox.Size(); }
@@ -73,7 +73,10 @@ private:
     Engine::Net::HttpClient _http;
     Outbox _outbox;
     std::string _token;
-    std::vector<AvailabilityHandler> _availabilityHandlers;
+    // By registration number; shared so that a handle can tell whether the client is gone.
+    std::shared_ptr<std::map<std::uint64_t, AvailabilityHandler>> _availabilityHandlers =
+        std::make_shared<std::map<std::uint64_t, AvailabilityHandler>>();
+    std::uint64_t _nextHandlerId = 0;
     std::map<std::int64_t, RawHandler> _durableHandlers;  // by outbox id, this run only
     std::shared_ptr<char> _alive = std::make_shared<char>();
     double _now = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "backend/BackendTypes.h"
+#include "engine/rx/Subscription.h"
 
 namespace Vell::Backend {
 
@@ -27,12 +28,13 @@ public:
 
     // Connection: whether the service can be reached, whether the player is
     // authenticated, and the availability notification (called with the new
-    // availability each time it changes).
+    // availability each time it changes, until the returned handle is
+    // disposed; disposing it after the client is gone does nothing).
     virtual bool IsAvailable() const = 0;
     virtual bool IsAuthenticated() const = 0;
     virtual void Connect() = 0;
     virtual void Disconnect() = 0;
-    virtual void AddAvailabilityHandler(AvailabilityHandler handler) = 0;
+    virtual Engine::Rx::Subscription AddAvailabilityHandler(AvailabilityHandler handler) = 0;
 };
 
 }  // namespace Vell::Backend

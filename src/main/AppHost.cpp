@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/core/ApplicationEvents.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/media/playback/AudioSystem.h"
@@ -55,10 +56,14 @@ constexpr double kMaxFrameTime = 0.1;
 AppHost::AppHost(ProgramOptions options) : _options(std::move(options)) {}
 
 AppHost::~AppHost() {
+    if (_world) Engine::ApplicationEvents::Of(*_world).NotifyQuit();
+    _restoreWatch.Dispose();
     _ui.reset();
     _audioService.Dispose();
     _audio.reset();
     _world.reset();
+    _backendService.Dispose();
+    _backend.reset();
     _target.reset();
     Engine::Log::CloseFile();
 }
@@ -148,11 +153,29 @@ bool AppHost::SetUp(std::string& error) {
     }
     _world->Services().Emplace<Controllers::AudioControllerSettings>(Controllers::AudioControllerSettings{*audioKind});
 
+    // The backend client of the run, lent to the world; its replies are
+    // delivered at the start of each frame.
+    std::string backendError;
+    const auto backendChoice = ChooseBackend(_options.backend, settings.BackendEndpoint, backendError);
+    if (!backendChoice) {
+        error = backendError;
+        return false;
+    }
+    try {
+        _backend = std::make_unique<RunBackend>(*backendChoice, Engine::DataFolder::Path());
+    } catch (const std::exception& backendFailure) {
+        error = std::string("The backend could not start: ") + backendFailure.what();
+        return false;
+    }
+    _backendService = _world->Services().SetScoped<Backend::IBackendClient>(_backend->Client());
+    _worldListeners.Add(_world->AddSystem(Engine::FramePhase::Input,
+                                          [this] { _backend->Update(_world->Clock().UnscaledTime()); }));
+
     // The first scene's installer builds the long-lived objects from these.
     GameControllers::StartupOptions startup;
     startup.DataFolder = Engine::DataFolder::Path();
     startup.ContentListingUrl = _options.contentUrl;
-    if (_options.backend != "embedded") startup.BackendEndpoint = _options.backend;
+    if (!backendChoice->Embedded) startup.BackendEndpoint = backendChoice->Url;
     _world->Services().Emplace<GameControllers::StartupOptions>(std::move(startup));
 
     // The first scene builds the run's long-lived objects (the Game Controller
@@ -174,6 +197,12 @@ bool AppHost::SetUp(std::string& error) {
     if (const auto& startupError = GameControllers::MainInstaller::StartupError(*_world)) {
         error = "Start-up failed: " + *startupError;
         return false;
+    }
+    if (Engine::Di::Container* container = GameControllers::MainInstaller::ProjectContainer(*_world)) {
+        if (Store::App* app = container->TryResolve<Store::App>()) {
+            _restoreWatch = _backend->RestoreProgressOnFirstLogIn(*app);
+            _backend->EnsureLocalAccount(*app, settings.PlaceholderAccount);
+        }
     }
     if (scene != firstScene) SelectChallengeOfScene(scene);
     return true;
@@ -297,6 +326,11 @@ void AppHost::PumpWindowEvents(bool& quit) {
     for (auto& event : events) {
         if (event.type == Engine::InputEventType::Quit) {
             quit = true;
+            continue;
+        }
+        if (event.type == Engine::InputEventType::ApplicationPause ||
+            event.type == Engine::InputEventType::ApplicationResume) {
+            Engine::ApplicationEvents::Of(*_world).NotifyPause(event.type == Engine::InputEventType::ApplicationPause);
             continue;
         }
         _ui->Post(std::move(event));

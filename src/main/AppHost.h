@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/rx/Subscription.h"
+#include "main/AppHostBackend.h"
 #include "main/LogHistory.h"
 #include "main/ProgramOptions.h"
 
@@ -54,6 +55,9 @@ private:
 
     ProgramOptions _options;
     LogHistory _logHistory;  // first, so it sees every line
+    std::unique_ptr<RunBackend> _backend;  // outlives the world, whose objects hold it
+    Engine::Rx::Subscription _backendService;  // _backend's client lent to the world's services
+    Engine::Rx::Subscription _restoreWatch;
     std::unique_ptr<Engine::World> _world;
     std::unique_ptr<Engine::AudioSystem> _audio;
     Engine::Rx::Subscription _audioService;  // _audio lent to the world's services

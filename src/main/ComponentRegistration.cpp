@@ -1,5 +1,6 @@
 #include "main/ComponentRegistration.h"
 
+#include "backend/BackendComponents.h"
 #include "challenge/ChallengeComponents.h"
 #include "challenge/staging/StagingRegistration.h"
 #include "effects/EffectsRegistration.h"
@@ -21,6 +22,7 @@ void RegisterAllComponents() {
     Controllers::RegisterAudioComponents();
     Controllers::RegisterSpeechComponents();
     GameControllers::RegisterNavigationComponents();
+    Backend::RegisterBackendComponents();
     ChallengeUtility::RegisterChallengeComponents();
     ChallengeControllers::RegisterStagingComponents();
     UI::RegisterEffectsComponents();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backend/IUserReportFiler.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PlatformCredentialStore.h"
 #include "persistence/UserDataManager.h"
@@ -56,6 +57,8 @@ Container* MainInstaller::ProjectContainer(Engine::World& world) { return world.
 void MainInstaller::PrepareServices() {
     const StartupOptions* given = GetWorld().Services().TryGet<StartupOptions>();
     _options = given ? *given : StartupOptions{};
+    // The program lends the run's backend client through the world's services.
+    if (!_options.Backend) _options.Backend = GetWorld().Services().TryGet<Backend::IBackendClient>();
     const StartupOptions& options = _options;
     const std::filesystem::path configFolder =
         options.ConfigFolder.empty() ? AppSettings::ConfigFolder() : options.ConfigFolder;
@@ -116,6 +119,7 @@ void MainInstaller::InstallBindings(Container& container) {
     container.Bind<AppSettings>().FromInstance(_settings);
     if (_credentials) container.Bind<DataContainers::ICredentialStore>().FromInstance(*_credentials);
     if (options.Backend) container.Bind<Backend::IBackendClient>().FromInstance(*options.Backend);
+    container.Bind<Backend::LoggingUserReportFiler, Backend::IUserReportFiler>();
     if (Events::EventController* bus = Events::EventController::Instance(GetWorld())) {
         container.Bind<Events::EventController>().FromInstance(*bus);
     }

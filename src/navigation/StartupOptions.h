@@ -24,7 +24,8 @@ struct StartupOptions {
     // The user's settings file; empty: <ConfigFolder>/settings.json.
     std::filesystem::path SettingsFile;
     // The game-backend client the thunks and reducers use; owned by the
-    // program, which keeps it alive until the world is gone.
+    // program, which keeps it alive until the world is gone. Null: the
+    // world's service entry of Backend::IBackendClient, when there is one.
     Backend::IBackendClient* Backend = nullptr;
     // The content download manager for the settings reducer, when it exists.
     Store::IAssetBundleDownloadManager* DownloadManager = nullptr;

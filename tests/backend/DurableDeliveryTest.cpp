@@ -85,7 +85,7 @@ TEST_F(DurableDelivery, TheServerAndTheClientRestartAndEveryRequestArrivesOnce) 
     constexpr int total = 40;
     auto client = MakeClient();
     std::vector<bool> availability;
-    client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
     LogIn(*client);
     int delivered = 0;
     for (int i = 0; i < total; ++i) {
@@ -94,7 +94,7 @@ TEST_F(DurableDelivery, TheServerAndTheClientRestartAndEveryRequestArrivesOnce) 
             client.reset();  // the app ends with requests still queued
             StartServer();
             client = MakeClient();
-            client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+            auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
             LogIn(*client);
         }
         if (i == 30) {

@@ -48,7 +48,7 @@ struct HttpBackendClientTest : ::testing::Test {
 
 TEST_F(HttpBackendClientTest, RepliesCarryWhatTheAppReads) {
     std::vector<bool> availability;
-    client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     EXPECT_EQ(availability, std::vector<bool>{true});
 
@@ -123,7 +123,7 @@ TEST_F(HttpBackendClientTest, DurableRequestsWaitForALoginAndThePasswordStaysOut
 TEST_F(HttpBackendClientTest, AnUnreachableServerIsReportedAndRequestsFailWithAReason) {
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     std::vector<bool> availability;
-    client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
     server.reset();
     std::optional<AccountDetailsReply> reply;
     client->AccountDetails({false}, [&](const AccountDetailsReply& r) { reply = r; });
@@ -137,12 +137,26 @@ TEST_F(HttpBackendClientTest, AnUnreachableServerIsReportedAndRequestsFailWithAR
 TEST_F(HttpBackendClientTest, DisconnectAndConnectRaiseTheAvailabilityNotification) {
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     std::vector<bool> availability;
-    client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    auto watching = client->AddAvailabilityHandler([&](bool available) { availability.push_back(available); });
     client->Disconnect();
     EXPECT_FALSE(client->IsAvailable());
     client->Connect();
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     EXPECT_EQ(availability, (std::vector<bool>{false, true}));
+}
+
+TEST_F(HttpBackendClientTest, AnEndedAvailabilityHandleIsNotCalledAndMayOutliveTheClient) {
+    ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
+    std::vector<bool> kept, ended;
+    auto keeping = client->AddAvailabilityHandler([&](bool available) { kept.push_back(available); });
+    auto ending = client->AddAvailabilityHandler([&](bool available) { ended.push_back(available); });
+    ending.Dispose();
+    client->Disconnect();
+    EXPECT_EQ(kept, std::vector<bool>{false});
+    EXPECT_TRUE(ended.empty());
+    client.reset();
+    keeping.Dispose();  // the client is gone: nothing to do, nothing to crash
+    EXPECT_TRUE(keeping.IsDisposed());
 }
 
 TEST(EmbeddedBackend, ServesTheSameRequestsInProcess) {

@@ -6,6 +6,8 @@
 // scripted reply stays unanswered.
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,12 +58,32 @@ public:
 
     bool IsAvailable() const override { return Available; }
     bool IsAuthenticated() const override { return Authenticated; }
+    // Like the real client, a disconnected service is unavailable (and says
+    // so); a connect makes it available only when the test says so (SetAvailable).
     void Connect() override { ++Connects; }
-    void Disconnect() override { ++Disconnects; }
-    void AddAvailabilityHandler(AvailabilityHandler handler) override { _availability.push_back(std::move(handler)); }
+    void Disconnect() override {
+        ++Disconnects;
+        if (Available) SetAvailable(false);
+    }
+    Engine::Rx::Subscription AddAvailabilityHandler(AvailabilityHandler handler) override {
+        const int id = _nextHandlerId++;
+        _availability->emplace(id, std::move(handler));
+        std::weak_ptr<std::map<int, AvailabilityHandler>> weak = _availability;
+        return Engine::Rx::Subscription([weak, id] {
+            if (auto handlers = weak.lock()) handlers->erase(id);
+        });
+    }
+    std::size_t AvailabilityHandlerCount() const { return _availability->size(); }
     void SetAvailable(bool available) {
         Available = available;
-        for (auto& handler : _availability) handler(available);
+        std::vector<int> ids;
+        for (const auto& [id, handler] : *_availability) ids.push_back(id);
+        for (int id : ids) {
+            auto it = _availability->find(id);
+            if (it == _availability->end()) continue;  // removed by an earlier handler
+            AvailabilityHandler handler = it->second;
+            handler(available);
+        }
     }
 
     bool Available = true;
@@ -85,7 +107,9 @@ private:
     std::deque<Backend::GetMyTeamsReply> _teamReplies;
     std::deque<Backend::LogEventReply> _logReplies;
     std::vector<std::function<void()>> _pending;
-    std::vector<AvailabilityHandler> _availability;
+    std::shared_ptr<std::map<int, AvailabilityHandler>> _availability =
+        std::make_shared<std::map<int, AvailabilityHandler>>();
+    int _nextHandlerId = 0;
     bool _answerAtOnce = false;
 };
 

@@ -12,14 +12,18 @@ fail() { echo "FAIL: $*"; exit 1; }
 dump() { printf '{"frames": 2}\n{"dump_state": "%s"}\n' "$2" > "$work/dump.script"
          "$vell" --headless --data-dir "$1" --script "$work/dump.script" 2>>"$work/log.txt"; }
 
-# 1. First start writes the default; a second start leaves it as it was.
+# 1. First start writes the default; a second start leaves it as it was. The
+#    embedded backend may have made the learner's local account by then, whose
+#    name the file then holds, so the user name is left out of the comparison.
+withoutName() { sed 's/"Username": *"[^"]*"/"Username":""/' "$1"; }
 dump "$work/empty" "$work/state0.json"
 [ -f "$work/empty/userData.json" ] || fail "no userData.json after the first start"
-cmp -s "$work/empty/userData.json" "$src/resources/JsonFiles/userData.json" \
+[ "$(withoutName "$work/empty/userData.json")" = "$(withoutName "$src/resources/JsonFiles/userData.json")" ] \
   || fail "the first start did not write the built-in default"
 cp "$work/empty/userData.json" "$work/first.json"
 dump "$work/empty" "$work/state1.json"
-cmp -s "$work/empty/userData.json" "$work/first.json" || fail "the second start changed userData.json"
+[ "$(withoutName "$work/empty/userData.json")" = "$(withoutName "$work/first.json")" ] \
+  || fail "the second start changed userData.json"
 
 # 2. A placed file is what the state shows, in file order.
 mkdir -p "$work/placed"

@@ -12,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "backend/BackendComponents.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
@@ -29,6 +30,7 @@ constexpr double kFrame = 1.0 / 60.0;
 inline void RegisterForTests() {
     static const bool once = [] {
         GameControllers::RegisterNavigationComponents();
+        Backend::RegisterBackendComponents();  // on the first scene's Game Controller
         Controllers::RegisterAudioComponents();
         Engine::RegisterUiComponents();  // the first scene has its own screen
         Engine::RegisterTextComponents();

@@ -8,7 +8,8 @@
 
 namespace Vell::Engine {
 
-enum class InputEventType { PointerDown, PointerUp, PointerMove, KeyDown, TextInput, Quit };
+// ApplicationPause / ApplicationResume: the window lost focus or was minimised / is back.
+enum class InputEventType { PointerDown, PointerUp, PointerMove, KeyDown, TextInput, Quit, ApplicationPause, ApplicationResume };
 
 enum class Key { Unknown, Return, KeypadEnter, Backspace, Delete, Left, Right, Home, End, Escape, Tab };
 

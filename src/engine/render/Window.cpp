@@ -131,10 +131,29 @@ void Window::PollEvents(std::vector<InputEvent>& events) {
                         events.push_back(quit);
                         break;
                     }
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED: {
+                        InputEvent pause;
+                        pause.type = InputEventType::ApplicationPause;
+                        events.push_back(pause);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                        InputEvent resume;
+                        resume.type = InputEventType::ApplicationResume;
+                        events.push_back(resume);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_RESTORED: {
+                        InputEvent resume;
+                        resume.type = InputEventType::ApplicationResume;
+                        events.push_back(resume);
+                        _dirty = true;
+                        break;
+                    }
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                         _dirty = true;
                         break;

@@ -65,7 +65,9 @@ void UIInput::Handle(const InputEvent& event) {
         case InputEventType::TextInput:
             if (InputField* field = InputField::Focused(_world)) field->TypeText(event.text);
             break;
-        case InputEventType::Quit: break;
+        case InputEventType::Quit:
+        case InputEventType::ApplicationPause:
+        case InputEventType::ApplicationResume: break;
     }
 }
 

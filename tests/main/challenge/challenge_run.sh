@@ -81,7 +81,9 @@ case "$case_name" in
     play "$scripts/fail.script" --scene EP1_Meeting
     s=$(state)
     check "nothing recorded" '(.UserData.LevelProgress | length == 0) and (.UserData.VocabData | length == 0) and (.UserData.SkillData | length == 0)' "$s"
-    cmp -s "$data/userData.json" "$src/resources/JsonFiles/userData.json" || fail "userData.json changed after a failed challenge"
+    # The first run's local account (embedded backend) is the one change allowed.
+    [ "$(jq -cS 'del(.Username)' "$data/userData.json")" = "$(jq -cS 'del(.Username)' "$src/resources/JsonFiles/userData.json")" ] \
+      || fail "userData.json changed after a failed challenge"
     [ "$(logged "++Mood Decreased : 0")" -eq 3 ] || fail "expected three poor lines"
     [ "$(logged "Challenge completed")" -eq 0 ] || fail "a failed challenge ran the pass routine"
     check "the game data manager's challenge data was cleared" '.lines == []' "$(game_data)"
