@@ -64,6 +64,7 @@ void MainInstaller::PrepareServices() {
     if (!options.ContentListingUrl.empty()) _settings.ContentListingUrl = options.ContentListingUrl;
     if (!options.BackendEndpoint.empty()) _settings.BackendEndpoint = options.BackendEndpoint;
     _dataFolder = options.DataFolder.empty() ? Engine::DataFolder::Path() : options.DataFolder;
+    _preferences = std::make_unique<Engine::Preferences>(_dataFolder / Engine::Preferences::DefaultFileName);
     _credentials = options.Credentials;
     if (!_credentials) {
         _ownedCredentials =
@@ -114,6 +115,7 @@ void MainInstaller::InstallBindings(Container& container) {
         [gameController](const std::string&) { return gameController->GetComponentInChildren<GameDataManager>(true); });
 
     container.Bind<AppSettings>().FromInstance(_settings);
+    container.Bind<Engine::Preferences>().FromInstance(*_preferences);
     if (_credentials) container.Bind<DataContainers::ICredentialStore>().FromInstance(*_credentials);
     if (options.Backend) container.Bind<Backend::IBackendClient>().FromInstance(*options.Backend);
     if (Events::EventController* bus = Events::EventController::Instance(GetWorld())) {
