@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "navigation/ChallengeButtonFactory.h"
 #include "navigation/EventBusHost.h"
 #include "navigation/GameController.h"
 #include "store/App.h"
@@ -114,10 +115,14 @@ void MainInstaller::InstallBindings(Container& container) {
         GameController::ObjectName,
         [gameController](const std::string&) { return gameController->GetComponentInChildren<GameDataManager>(true); });
 
+    container.Bind<ChallengeButtonFactory>().FromMethod([this](Container&) {
+        return std::make_shared<ChallengeButtonFactory>(GetWorld(), _challengeButtonTemplate.path);
+    });
     container.Bind<AppSettings>().FromInstance(_settings);
     container.Bind<Engine::Preferences>().FromInstance(*_preferences);
     if (_credentials) container.Bind<DataContainers::ICredentialStore>().FromInstance(*_credentials);
     if (options.Backend) container.Bind<Backend::IBackendClient>().FromInstance(*options.Backend);
+    if (options.DownloadManager) container.Bind<Store::IAssetBundleDownloadManager>().FromInstance(*options.DownloadManager);
     if (Events::EventController* bus = Events::EventController::Instance(GetWorld())) {
         container.Bind<Events::EventController>().FromInstance(*bus);
     }

@@ -8,7 +8,8 @@
 // Please make sure it is present in the scene."); the seven reducers; App
 // (initialised first by InitializeAll); UserDataManager under itself and
 // IUserDataManager (initialised after App); GameDataManager, the first one
-// on the "Game Controller" object or below it. Also bound: AppSettings, the
+// on the "Game Controller" object or below it; the challenge buttons' factory
+// (ChallengeButtonFactory, from _challengeButtonTemplate). Also bound: AppSettings, the
 // credential store, the key-value preferences ("preferences.json" in the
 // data folder), the event bus when there is one, and the backend client
 // when the program gave one.

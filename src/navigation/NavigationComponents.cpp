@@ -11,7 +11,7 @@
 #include "navigation/GameController.h"
 #include "navigation/GeneralCreationManager.h"
 #include "navigation/MainInstaller.h"
-#include "navigation/SampleChallengeLauncher.h"
+#include "navigation/LocalLogin.h"
 #include "navigation/LoadScene.h"
 #include "navigation/SceneManager.h"
 #include "navigation/Transition.h"
@@ -47,11 +47,8 @@ void RegisterNavigationComponents() {
         .Method("OnTransitionInCompleted", &AnimatedTransition::OnTransitionInCompleted)
         .Method("OnTransitionOutCompleted", &AnimatedTransition::OnTransitionOutCompleted)
         .Method("SetTransitionStateID", &AnimatedTransition::SetTransitionStateID);
-    registry.Register<SampleChallengeLauncher>("SampleChallengeLauncher")
-        .Field("challengeId", &SampleChallengeLauncher::_challengeId)
-        .Field("openOnFirstStart", &SampleChallengeLauncher::_openOnFirstStart)
-        .Field("progressLabel", &SampleChallengeLauncher::_progressLabel)
-        .Method("Play", &SampleChallengeLauncher::Play);
+    registry.Register<LocalLogin>("LocalLogin");
+    registry.Register<ChallengeRetry>("ChallengeRetry").Method("Play", &ChallengeRetry::Play);
     registry.Register<Camera2D>("Camera2D")
         .Field("x", &Camera2D::x)
         .Field("y", &Camera2D::y)

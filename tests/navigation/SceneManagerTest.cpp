@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "NavigationSupport.h"
-#include "engine/anim/AnimRegistration.h"
 #include "engine/storage/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -32,7 +31,6 @@ class SceneChanges : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::RegisterForTests();
-        Engine::RegisterAnimComponents();
         UseRoot("navigation");
         StartupOptions options;
         options.DataFolder = data.Path();
@@ -50,10 +48,12 @@ protected:
         loads.Dispose();
         world.reset();
         Engine::Resources::SetRoot(VELL_SOURCE_RESOURCES);
+        Engine::Resources::AddRoot(VELL_GENERATED_RESOURCES);
     }
     static void UseRoot(const std::string& folder) {
         Engine::Resources::SetRoot(std::filesystem::path(VELL_TEST_DATA) / folder);
         Engine::Resources::AddRoot(VELL_SOURCE_RESOURCES);
+        Engine::Resources::AddRoot(VELL_GENERATED_RESOURCES);
     }
     Store::App& App() { return MainInstaller::ProjectContainer(*world)->Resolve<Store::App>(); }
     const Store::State& State() { return App().Store()->GetState(); }
