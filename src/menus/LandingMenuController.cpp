@@ -43,6 +43,7 @@ void LandingMenuController::Awake() {
         if (!_userReportingManager) _userReportingManager = container->TryResolve<IUserReportingManager>();
         if (!_preferences) _preferences = container->TryResolve<Engine::Preferences>();
     }
+    if (!_userReportingManager) _userReportingManager = GetWorld().Services().TryGet<IUserReportingManager>();
     // The downloader and the reporter are optional: the menu works without them.
     const char* missing = !_gameDataManager ? "No GameDataManager specified"
                           : !_userDataManager ? "No UserDataManager specified"

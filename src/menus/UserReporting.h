@@ -1,7 +1,7 @@
 #pragma once
 // What the menus need of the feedback reporter: a report with a summary and
-// a description. The reporter is found in the run's container; without one
-// the menu logs the report instead.
+// a description. The reporter is found in the run's container or the world's
+// services; without one the menu logs the report instead.
 #include <string>
 
 namespace Vell::UI {
