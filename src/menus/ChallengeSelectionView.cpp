@@ -132,6 +132,7 @@ Engine::GameObject* ChallengeSelectionView::CreateChallengeButton(const Challeng
 void ChallengeSelectionView::Redraw(const Store::State& s) {
     _actionQueue.clear();
     _queueTask.Stop();
+    _queuePending = false;
     const std::string episode = s.SelectedEpisode.value_or(std::string());
     SetHeaderText(episode);
     PrepareScrollView();
@@ -176,6 +177,14 @@ void ChallengeSelectionView::Redraw(const Store::State& s) {
         if (_app) _app->Dispatch(Actions::ResetChallengeViewAnimationStatesAction());
         co_return;
     });
+    // A list drawn while its panel is off (inactive) plays its sequence when the panel comes on.
+    _queuePending = !Owner().ActiveInHierarchy();
+    if (!_queuePending) _queueTask = StartTask(RunQueue(_actionQueue), "ChallengeViewSequence");
+}
+
+void ChallengeSelectionView::OnEnable() {
+    if (!_queuePending) return;
+    _queuePending = false;
     _queueTask = StartTask(RunQueue(_actionQueue), "ChallengeViewSequence");
 }
 

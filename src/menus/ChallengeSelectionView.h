@@ -14,7 +14,7 @@
 // level just passed (when LastChallengeCompletedSuccesfully); slide in the
 // challenge just unlocked (ChallengeIdJustUnlocked) from the left; dispatch
 // ResetChallengeViewAnimationStatesAction. A redraw abandons the rest of a
-// running queue.
+// running queue; a list drawn while inactive starts its queue when enabled.
 //
 // Scene fields: "_scrollViewContent" (the list's "Viewport/Content", under a
 // ScrollRect, with a VerticalLayoutGroup), "_headerText" (a Text), "_spacing" (the content layout's spacing).
@@ -60,6 +60,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
 
 private:
     using Step = std::function<Engine::Task()>;
@@ -72,6 +73,7 @@ private:
 
     std::vector<Step> _actionQueue;
     Engine::TaskHandle _queueTask;
+    bool _queuePending = false;  // drawn while inactive: the queue starts when enabled
 };
 
 }  // namespace Vell::UI

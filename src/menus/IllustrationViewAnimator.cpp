@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
+#include <cmath>
+
 namespace Vell::UI {
 
 void IllustrationViewAnimator::Start() {
@@ -29,10 +31,14 @@ Engine::Task IllustrationViewAnimator::Blink() {
 
 Engine::Task IllustrationViewAnimator::Glow(Engine::Image** image, bool* glowing, float* strength, float* speed,
                                            float* maximum) {
+    // The opacity shown moves in steps, so the glow repaints its monitor a
+    // few times a second rather than every frame.
     auto show = [&](float alpha) {
         if (!*image) return;
         Engine::Color colour = (*image)->GetColor();
-        colour.a = alpha;
+        const float shown = std::round(alpha / OpacityStep) * OpacityStep;
+        if (shown == colour.a) return;
+        colour.a = shown;
         (*image)->SetColor(colour);
     };
     for (;;) {

@@ -2,7 +2,8 @@
 // The animated picture behind the main menu: a background picture, a light
 // that blinks (animationOb: 0.3 s on, 0.3 s off) and two monitors whose
 // glow rises to its maximum and falls to nothing at a random speed of 0.25
-// to 0.75 per second, each rise in a colour picked from `colors`.
+// to 0.75 per second, each rise in a colour picked from `colors` (the
+// opacity shown moves in steps of OpacityStep).
 // setImageForLevelPreview shows the level-preview picture and stops the
 // blinking and the monitors; setImageForMenuBG brings the menu back.
 //
@@ -24,6 +25,9 @@ namespace Vell::UI {
 
 class IllustrationViewAnimator : public Engine::Component {
 public:
+    // The monitors' shown opacity moves in steps of this size.
+    static constexpr float OpacityStep = 0.1f;
+
     void setImageForLevelPreview();
     void setImageForMenuBG();
 

@@ -154,7 +154,18 @@ void LandingMenuController::SlideOut(Panel panel) {
 }
 
 void LandingMenuController::SlideIn(Panel panel) {
-    if (_eases[panel]) _eases[panel]->StartEase();
+    if (!_eases[panel]) return;
+    _eases[panel]->Owner().SetActive(true);
+    _eases[panel]->StartEase();
+}
+
+// A panel off the screen and at rest is switched off, so that it costs
+// nothing per frame and none of its buttons can be reached.
+void LandingMenuController::Update() {
+    if (_inert) return;
+    for (EaseMenu* ease : _eases) {
+        if (ease && !ease->OnScreen() && !ease->IsEasing() && ease->Owner().ActiveSelf()) ease->Owner().SetActive(false);
+    }
 }
 
 void LandingMenuController::Navigate(bool guarded, Panels out, screenName next, Panels waitFor, Panels in,

@@ -11,7 +11,9 @@
 // A guarded operation does nothing while any of the ten main panels slides
 // (landing buttons, level scroll, menu buttons, back button, settings,
 // about, challenge list, vocabulary, skills, episode selection). A panel that
-// is already off the screen is not slid out again.
+// is already off the screen is not slid out again. A panel off the screen
+// and at rest is inactive (switched off each frame, on again as it slides
+// in); all are active when the menu wakes, so their views wake with it.
 //
 // Opening: when it wakes (before the panels' own views, which are below it)
 // the collaborators are checked and EpisodeJustUnlocked is read; at its
@@ -137,6 +139,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
     using Panels = std::initializer_list<Panel>;

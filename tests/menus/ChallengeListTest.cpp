@@ -127,7 +127,7 @@ TEST_F(ChallengeListScreen, OnlyTheFirstChallengeAndThoseAfterACompleteOneAreOpe
 
 TEST_F(ChallengeListScreen, TheHeaderShowsTheEpisodeInCapitalsAndBarsShowProgress) {
     OpenWith({{11, 1}, {12, 0.5f}});
-    EXPECT_EQ(world->Find("ChallengeView")->FindChild("Header/Title")->GetComponent<Engine::RichTextLabel>()->Text(), "WORK");
+    EXPECT_EQ(world->Find("ChallengeView", true)->FindChild("Header/Title")->GetComponent<Engine::RichTextLabel>()->Text(), "WORK");
     EXPECT_FLOAT_EQ(Entry("X")->BarValue(), 1.0f);
     EXPECT_FLOAT_EQ(Entry("Y")->BarValue(), 0.5f);
     EXPECT_NE(world->Find("Y"), nullptr);  // found by its name
@@ -196,11 +196,11 @@ TEST_F(ChallengeListScreen, SelectingTheSameEpisodeAgainDoesNotRedraw) {
 
 TEST_F(ChallengeListScreen, AnEpisodeButtonShowsItsNameAndAClosedOneCannotBeTapped) {
     OpenWith({});
-    Engine::GameObject* work = world->Find("Work");
-    Engine::GameObject* zeta = world->Find("Zeta");
+    Engine::GameObject* work = world->Find("Work", true);
+    Engine::GameObject* zeta = world->Find("Zeta", true);
     ASSERT_NE(work, nullptr);
     ASSERT_NE(zeta, nullptr);
-    EXPECT_EQ(work->GetComponentInChildren<Engine::RichTextLabel>()->Text(), "Work");
+    EXPECT_EQ(work->GetComponentInChildren<Engine::RichTextLabel>(true)->Text(), "Work");
     EXPECT_TRUE(work->GetComponent<Engine::Button>()->Interactable());
     EXPECT_FALSE(zeta->GetComponent<Engine::Button>()->Interactable());
     // A tap selects the episode and shows its challenges.

@@ -222,7 +222,7 @@ TEST_F(LandingMenu, TheOldReviewToggleWritesThePreferenceOnlyWhenFlipped) {
     prefs.SetInt("OldReviewPanel", 1);
     prefs.Save();
     OpenMenu();
-    auto* toggle = world->Find("OldReviewToggle")->GetComponent<Engine::Toggle>();
+    auto* toggle = world->Find("OldReviewToggle", true)->GetComponent<Engine::Toggle>();
     EXPECT_FALSE(toggle->IsOn());  // its own position, not the stored one
     toggle->SetIsOn(true);
     EXPECT_EQ(Engine::Preferences(data.Path() / "preferences.json").GetInt("OldReviewPanel", -1), 1);
@@ -250,11 +250,11 @@ TEST_F(LandingMenu, TheLandingMenuButtonsShowTheirLabels) {
         {"ToDoButton", "To-do"}, {"VocabularyButton", "Vocabulary"}, {"SkillsButton", "Skills"}};
     for (const auto& [object, text] : buttons) {
         SCOPED_TRACE(object);
-        Engine::GameObject* found = world->Find(object);
+        Engine::GameObject* found = world->Find(object, true);  // panels off the screen are inactive
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->GetComponentInChildren<Engine::RichTextLabel>()->Text(), text);
+        EXPECT_EQ(found->GetComponentInChildren<Engine::RichTextLabel>(true)->Text(), text);
     }
-    EXPECT_NE(world->Find("BackButton")->GetComponent<Engine::Button>(), nullptr);
+    EXPECT_NE(world->Find("BackButton", true)->GetComponent<Engine::Button>(), nullptr);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ protected:
     Events::EventController& Bus() { return *Events::EventController::Instance(*world); }
     L& Menu() { return *L::Find(*world); }
     UI::ChallengeSelectionView& ChallengeList() {
-        return *world->Find("ChallengeView")->GetComponent<UI::ChallengeSelectionView>();
+        return *world->Find("ChallengeView", true)->GetComponent<UI::ChallengeSelectionView>();
     }
     bool OnScreen(L::Panel panel) { return Menu().Slider(panel)->OnScreen(); }
     // The panels on the screen (or sliding onto it), in panel order.
