@@ -4,6 +4,8 @@
 #include "engine/di/Container.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Preferences.h"
+#include "engine/storage/Resources.h"
+#include "navigation/CommonPaths.h"
 #include "engine/ui/text/RichTextLabel.h"
 #include "menus/IllustrationViewAnimator.h"
 #include "menus/UserReporting.h"
@@ -317,6 +319,40 @@ void LandingMenuController::BackBtnCallback() {
         case screenName::EpisodeSelectionView: backToDoBtnCallback(); break;
         case screenName::LandingView: break;
     }
+}
+
+void LandingMenuController::Test(const std::string& levelID) {
+    if (auto* bus = Events::EventController::Instance(GetWorld())) {
+        bus->Publish(Events::LoadSceneTransitionEvent(GameControllers::CommonPaths::SCENE_TRANSITION_FADE_WHITE, levelID));
+    }
+}
+
+void LandingMenuController::LevelPreviewCallback() {
+    const auto text = Engine::Resources::ReadText(GameControllers::CommonPaths::ChallengeDetailsResourcePath);
+    if (!text || text->empty()) {
+        Log::Error("challengeDetails Json not found");
+        return;
+    }
+    const Engine::Json catalogue = Engine::Json::parse(*text, nullptr, false);
+    const auto entry = catalogue.is_object() ? catalogue.find("4") : catalogue.end();
+    if (!catalogue.is_object() || entry == catalogue.end() || !entry->is_string() || entry->get<std::string>().empty()) {
+        // A scene change without a scene would go nowhere.
+        Log::Warning("Level preview: the catalogue names no scene to play");
+        return;
+    }
+    Test(entry->get<std::string>());
+}
+
+void SkillBreakdownClick::OnClick() {
+    if (_controller) _controller->BreakdownSkillCallback();
+}
+
+void SkillDescriptionClick::OnClick() {
+    if (_controller) _controller->DescriptionSkillCallback();
+}
+
+void LevelPreviewClick::OnClick() {
+    if (_controller) _controller->LevelPreviewCallback();
 }
 
 // ---- press feedback -------------------------------------------------------------

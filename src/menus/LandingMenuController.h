@@ -100,6 +100,11 @@ public:
     void backDescriptionSkillCallback();
     void showLandingView();
     void BackBtnCallback();
+    // The level preview's play entry: the scene under the catalogue's
+    // top-level key "4", if it names one (logged and nothing changes otherwise).
+    void LevelPreviewCallback();
+    // A scene change to levelID behind the fade-white transition (through the bus).
+    void Test(const std::string& levelID);
     // Press feedback: the button's first label at half alpha and the press sound; back to full alpha on release.
     void OnButtonPressed(Engine::Button& button);
     void OnButtonReleased(Engine::Button& button);
@@ -158,6 +163,33 @@ private:
     screenName _screenName = screenName::LandingView;
     bool _inert = false;
     bool _openOnEpisodeSelection = false;  // EpisodeJustUnlocked as it was when the menu woke
+};
+
+// Taps on entries inside the skills and level-preview panels, forwarded to
+// the landing menu found on "Canvas" when they wake. SpecificSkillClick does
+// nothing on a tap (that screen is entered through SpecificSkillCallback).
+class SkillBreakdownClick : public Engine::Component {
+public:
+    void OnClick();
+
+protected:
+    void Awake() override { _controller = LandingMenuController::Find(GetWorld()); }
+    LandingMenuController* _controller = nullptr;
+};
+
+class SkillDescriptionClick : public SkillBreakdownClick {
+public:
+    void OnClick();
+};
+
+class LevelPreviewClick : public SkillBreakdownClick {
+public:
+    void OnClick();
+};
+
+class SpecificSkillClick : public SkillBreakdownClick {
+public:
+    void OnClick() {}
 };
 
 }  // namespace Vell::UI

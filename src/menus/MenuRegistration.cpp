@@ -51,7 +51,13 @@ void RegisterLandingMenu(Engine::ComponentRegistry& registry) {
         .Method("DescriptionSkillCallback", &L::DescriptionSkillCallback)
         .Method("backDescriptionSkillCallback", &L::backDescriptionSkillCallback)
         .Method("showLandingView", &L::showLandingView)
-        .Method("BackBtnCallback", &L::BackBtnCallback);
+        .Method("BackBtnCallback", &L::BackBtnCallback)
+        .Method("LevelPreviewCallback", &L::LevelPreviewCallback)
+        .Method("Test", &L::Test);
+    registry.Register<SkillBreakdownClick>("SkillBreakdownClick").Method("OnClick", &SkillBreakdownClick::OnClick);
+    registry.Register<SkillDescriptionClick>("SkillDescriptionClick").Method("OnClick", &SkillDescriptionClick::OnClick);
+    registry.Register<LevelPreviewClick>("LevelPreviewClick").Method("OnClick", &LevelPreviewClick::OnClick);
+    registry.Register<SpecificSkillClick>("SpecificSkillClick").Method("OnClick", &SpecificSkillClick::OnClick);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuSupport.h"
+#include "engine/log/Log.h"
 #include "engine/storage/Preferences.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/text/RichTextLabel.h"
@@ -255,6 +256,23 @@ TEST_F(LandingMenu, TheLandingMenuButtonsShowTheirLabels) {
         EXPECT_EQ(found->GetComponentInChildren<Engine::RichTextLabel>(true)->Text(), text);
     }
     EXPECT_NE(world->Find("BackButton", true)->GetComponent<Engine::Button>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LandingMenu, TheLevelPreviewPlaysNothingWhenTheCatalogueNamesNoSceneAndTestChangesScene) {
+    OpenMenu();
+    std::vector<std::string> lines;
+    auto observer = Engine::Log::AddObserver([&](Engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    Menu().LevelPreviewCallback();  // the built-in catalogue has no top-level "4"
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Level preview: the catalogue names no scene to play"), lines.end());
+    EXPECT_EQ(world->Find("trans_fade_white"), nullptr);
+    Menu().Test("EpisodeUnlocked");
+    EXPECT_NE(world->Find("trans_fade_white"), nullptr);
+    for (int i = 0; i < 120 && world->ActiveScene().Name() != "EpisodeUnlocked"; ++i) Frames(1);
+    EXPECT_EQ(world->ActiveScene().Name(), "EpisodeUnlocked");
 }
 
 }  // namespace
