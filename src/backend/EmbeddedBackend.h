@@ -38,6 +38,7 @@ public:
     }
 
     void Update(double nowSeconds) { _client->Update(nowSeconds); }
+    bool WaitForReplies(int timeoutMs) { return _client->WaitForReplies(timeoutMs); }
     HttpBackendClient& Client() { return *_client; }
     // Accounts are made here (or with "vell-server user add --db" on the same file).
     Server::BackendService& Service() { return *_service; }

@@ -56,6 +56,10 @@ public:
 
     void Update(double nowSeconds);
     std::size_t OutboxSize() const { return _outbox.Size(); }
+    // Waits (at most timeoutMs) until every request sent so far has its
+    // answer or has failed; the replies still reach their handlers only in
+    // Update. For headless runs, whose clock runs ahead of real time.
+    bool WaitForReplies(int timeoutMs) { return _http.WaitForAllFinished(timeoutMs); }
     Engine::Net::HttpClient& Transport() { return _http; }
 
 private:

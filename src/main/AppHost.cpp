@@ -232,10 +232,12 @@ void AppHost::SelectChallengeOfScene(const std::string& scene) {
 
 void AppHost::StepFixedFrame() {
     // Headless frames run as fast as they can, far ahead of the wall clock;
-    // the recogniser's thread works in real time, so each frame waits for
-    // what was asked of it to be done.
+    // the recogniser's thread and the backend's transfers work in real time,
+    // so each frame waits for what was asked of them to be done (a backend
+    // that does not answer holds a frame for at most kHeadlessReplyWaitMs).
     if (_options.headless) {
         if (auto* speech = Controllers::SpeechController::Instance(*_world)) speech->WaitForEngine();
+        if (_backend) _backend->WaitForReplies(kHeadlessReplyWaitMs);
     }
     _world->Step(kFixedFrameTime);
 }

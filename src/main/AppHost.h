@@ -43,6 +43,7 @@ public:
     Engine::Window* GetWindow() { return _window; }
 
     static constexpr double kFixedFrameTime = 1.0 / 60.0;
+    static constexpr int kHeadlessReplyWaitMs = 2000;
 
 private:
     bool OpenOutput(std::string& error);

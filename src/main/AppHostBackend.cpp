@@ -84,6 +84,10 @@ void RunBackend::Update(double unscaledTime) {
     else _remote->Update(unscaledTime);
 }
 
+bool RunBackend::WaitForReplies(int timeoutMs) {
+    return _embedded ? _embedded->WaitForReplies(timeoutMs) : _remote->WaitForReplies(timeoutMs);
+}
+
 void RunBackend::EnsureLocalAccount(Store::App& app, const Actions::PlaceholderAccount& placeholder) {
     if (!_embedded || !app.Store()) return;
     const auto& user = app.Store()->GetState().UserData;

@@ -50,6 +50,8 @@ public:
 
     Backend::IBackendClient& Client();
     void Update(double unscaledTime);
+    // Waits (at most timeoutMs) until every request sent so far has its answer.
+    bool WaitForReplies(int timeoutMs);
 
     // Embedded only, and only when the state holds no user name: makes a
     // local account and dispatches its log-in. Logs what it did.

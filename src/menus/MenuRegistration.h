@@ -1,9 +1,12 @@
 #pragma once
-// Registers the menu views with the component registry so that scene files
-// can name them. Safe to call more than once.
+// Registers the menu components with the component registry so that scene
+// files can name them (fields as in each component's header). Safe to call
+// more than once.
 //
 //   VocabViewCell  englishVocab, japaneseVocab (Text labels);
 //                  methods setEnglishVocab(text), setJapaneseVocab(text)
+//   LandingMenuController, EpisodeSelectionView, ChallengeSelectionView,
+//   ChallengeButtonItem, EpisodeUnlockedView, IllustrationViewAnimator
 namespace Vell::UI {
 
 void RegisterMenuComponents();

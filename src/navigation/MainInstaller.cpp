@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
+#include "navigation/ChallengeButtonFactory.h"
 #include "navigation/EventBusHost.h"
 #include "navigation/GameController.h"
 #include "store/App.h"
@@ -67,6 +68,7 @@ void MainInstaller::PrepareServices() {
     if (!options.ContentListingUrl.empty()) _settings.ContentListingUrl = options.ContentListingUrl;
     if (!options.BackendEndpoint.empty()) _settings.BackendEndpoint = options.BackendEndpoint;
     _dataFolder = options.DataFolder.empty() ? Engine::DataFolder::Path() : options.DataFolder;
+    _preferences = std::make_unique<Engine::Preferences>(_dataFolder / Engine::Preferences::DefaultFileName);
     _credentials = options.Credentials;
     if (!_credentials) {
         _ownedCredentials =
@@ -116,10 +118,15 @@ void MainInstaller::InstallBindings(Container& container) {
         GameController::ObjectName,
         [gameController](const std::string&) { return gameController->GetComponentInChildren<GameDataManager>(true); });
 
+    container.Bind<ChallengeButtonFactory>().FromMethod([this](Container&) {
+        return std::make_shared<ChallengeButtonFactory>(GetWorld(), _challengeButtonTemplate.path);
+    });
     container.Bind<AppSettings>().FromInstance(_settings);
+    container.Bind<Engine::Preferences>().FromInstance(*_preferences);
     if (_credentials) container.Bind<DataContainers::ICredentialStore>().FromInstance(*_credentials);
     if (options.Backend) container.Bind<Backend::IBackendClient>().FromInstance(*options.Backend);
     container.Bind<Backend::LoggingUserReportFiler, Backend::IUserReportFiler>();
+    if (options.DownloadManager) container.Bind<Store::IAssetBundleDownloadManager>().FromInstance(*options.DownloadManager);
     if (Events::EventController* bus = Events::EventController::Instance(GetWorld())) {
         container.Bind<Events::EventController>().FromInstance(*bus);
     }

@@ -8,8 +8,10 @@
 // Please make sure it is present in the scene."); the seven reducers; App
 // (initialised first by InitializeAll); UserDataManager under itself and
 // IUserDataManager (initialised after App); GameDataManager, the first one
-// on the "Game Controller" object or below it. Also bound: AppSettings, the
-// credential store, the event bus when there is one, and the backend client
+// on the "Game Controller" object or below it; the challenge buttons' factory
+// (ChallengeButtonFactory, from _challengeButtonTemplate). Also bound: AppSettings, the
+// credential store, the key-value preferences ("preferences.json" in the
+// data folder), the event bus when there is one, and the backend client
 // when the program gave one.
 //
 // The installer reads its StartupOptions from its world's services (none:
@@ -30,6 +32,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/di/Container.h"
+#include "engine/storage/Preferences.h"
 #include "navigation/StartupOptions.h"
 
 namespace Vell::GameControllers {
@@ -62,6 +65,7 @@ private:
     std::filesystem::path _dataFolder;
     std::unique_ptr<DataContainers::ICredentialStore> _ownedCredentials;
     DataContainers::ICredentialStore* _credentials = nullptr;
+    std::unique_ptr<Engine::Preferences> _preferences;
     StartupOptions _options;
     std::unique_ptr<Engine::Di::Container> _container;
     Engine::Rx::DisposeBag _registrations;  // this installer and its container in the world's services

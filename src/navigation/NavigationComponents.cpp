@@ -11,8 +11,10 @@
 #include "navigation/GameController.h"
 #include "navigation/GeneralCreationManager.h"
 #include "navigation/MainInstaller.h"
-#include "navigation/SampleChallengeLauncher.h"
-#include "navigation/SceneRequestFollower.h"
+#include "navigation/LocalLogin.h"
+#include "navigation/LoadScene.h"
+#include "navigation/SceneManager.h"
+#include "navigation/Transition.h"
 
 namespace Vell::GameControllers {
 
@@ -28,12 +30,25 @@ void RegisterNavigationComponents() {
         .Method("OnApplicationQuit", &ControllerLoader::OnApplicationQuit);
     registry.Register<GeneralCreationManager>("GeneralCreationManager");
     registry.Register<EventBusHost>("EventController");
-    registry.Register<SceneRequestFollower>("SceneRequestFollower");
-    registry.Register<SampleChallengeLauncher>("SampleChallengeLauncher")
-        .Field("challengeId", &SampleChallengeLauncher::_challengeId)
-        .Field("openOnFirstStart", &SampleChallengeLauncher::_openOnFirstStart)
-        .Field("progressLabel", &SampleChallengeLauncher::_progressLabel)
-        .Method("Play", &SampleChallengeLauncher::Play);
+    registry.Register<SceneManager>("SceneManager");
+    registry.Register<LoadScene>("LoadScene")
+        .Field("_sceneID", &LoadScene::_sceneID)
+        .Field("_sceneTransition", &LoadScene::_sceneTransition)
+        .Method("OnLoadScene", static_cast<void (LoadScene::*)()>(&LoadScene::OnLoadScene))
+        .Method("OnLoadSceneNamed", static_cast<void (LoadScene::*)(const std::string&)>(&LoadScene::OnLoadScene));
+    registry.Register<TweenedTransition>("TweenedTransition")
+        .Field("_transitionState", &Transition::_transitionState)
+        .Field("_transitionInTween", &TweenedTransition::_transitionInTween)
+        .Field("_transitionOutTween", &TweenedTransition::_transitionOutTween)
+        .Field("_cg", &TweenedTransition::_cg);
+    registry.Register<AnimatedTransition>("AnimatedTransition")
+        .Field("_transitionState", &Transition::_transitionState)
+        .Field("_animator", &AnimatedTransition::_animator)
+        .Method("OnTransitionInCompleted", &AnimatedTransition::OnTransitionInCompleted)
+        .Method("OnTransitionOutCompleted", &AnimatedTransition::OnTransitionOutCompleted)
+        .Method("SetTransitionStateID", &AnimatedTransition::SetTransitionStateID);
+    registry.Register<LocalLogin>("LocalLogin");
+    registry.Register<ChallengeRetry>("ChallengeRetry").Method("Play", &ChallengeRetry::Play);
     registry.Register<Camera2D>("Camera2D")
         .Field("x", &Camera2D::x)
         .Field("y", &Camera2D::y)

@@ -37,6 +37,9 @@ struct StartupOptions {
     // (--content-url, --backend).
     std::string ContentListingUrl;
     std::string BackendEndpoint;
+    // Without a backend client the learner is logged in locally when the
+    // first scene opens (LocalLogin); tests of the log-in wait turn it off.
+    bool LocalLoginWithoutBackend = true;
 };
 
 }  // namespace Vell::GameControllers

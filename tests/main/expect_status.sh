@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command and checks its exit status (and optionally a text on stderr).
-# usage: expect_status.sh STATUS TEXT -- command...
+# usage: expect_status.sh STATUS TEXT [--fresh DIR] -- command...
+# With --fresh, DIR (the run's data folder) is emptied first, so every run of
+# a test starts from nothing and no two tests share a data folder.
 set -u
-expected=$1; text=$2; shift 3
+expected=$1; text=$2; shift 2
+if [ "$1" = "--fresh" ]; then rm -rf "$2"; mkdir -p "$2"; shift 2; fi
+shift
 err=$(mktemp)
 "$@" 2>"$err" >/dev/null
 status=$?

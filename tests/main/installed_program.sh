@@ -11,7 +11,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/vell share/vell/resources/Scenes share/applications/vell.desktop; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-echo '{"until": {"scene": "EP1_Meeting"}, "timeout": 5}' >"$prefix/one-line.script"
+echo '{"until": {"text": "Play"}, "timeout": 5}' >"$prefix/one-line.script"
 cd "$prefix"
 if ! env -u VELL_RESOURCES "$prefix/bin/vell" --headless --data-dir "$prefix/data" \
     --script "$prefix/one-line.script" 2>"$prefix/stderr" >/dev/null; then

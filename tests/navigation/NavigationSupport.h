@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the navigation tests: component registration, resource
-// root (the built-in resources of the source tree), a temporary data folder
+// roots (the built-in resources of the source tree and the pictures the build makes), a temporary data folder
 // and log capture.
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 #include <unistd.h>
 
 #include "backend/BackendComponents.h"
+#include "engine/anim/AnimRegistration.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Resources.h"
 #include "engine/ui/UiRegistration.h"
 #include "engine/ui/text/TextRegistration.h"
+#include "menus/MenuRegistration.h"
 #include "navigation/NavigationComponents.h"
 #include "services/audio/AudioComponents.h"
 #include "support/LogCapture.h"
@@ -34,10 +36,13 @@ inline void RegisterForTests() {
         Controllers::RegisterAudioComponents();
         Engine::RegisterUiComponents();  // the first scene has its own screen
         Engine::RegisterTextComponents();
+        Engine::RegisterAnimComponents();
+        UI::RegisterMenuComponents();  // the first scene is the main menu
         return true;
     }();
     (void)once;
     Engine::Resources::SetRoot(VELL_SOURCE_RESOURCES);
+    Engine::Resources::AddRoot(VELL_GENERATED_RESOURCES);
 }
 
 using TempDir = TempFolder;

@@ -212,6 +212,7 @@ TEST_F(StartScene, ADuplicateCatalogueIdStopsTheStartUpWithALoggedError) {
     Engine::Resources::SetRoot(root);
     Engine::Resources::AddRoot(std::filesystem::path(VELL_TEST_DATA) / "navigation");
     Engine::Resources::AddRoot(VELL_SOURCE_RESOURCES);
+    Engine::Resources::AddRoot(VELL_GENERATED_RESOURCES);
     LogRecorder log;
     ASSERT_TRUE(Load());
     EXPECT_EQ(MainInstaller::ProjectContainer(*world), nullptr);

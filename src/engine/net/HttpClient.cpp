@@ -111,6 +111,12 @@ bool HttpClient::WaitForCompleted(int timeoutMs) {
     return _completed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !_done.empty(); });
 }
 
+bool HttpClient::WaitForAllFinished(int timeoutMs) {
+    std::unique_lock lock(_mutex);
+    return _completed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return _done.size() >= _outstanding; });
+}
+
 std::size_t HttpClient::Outstanding() const {
     std::lock_guard lock(_mutex);
     return _outstanding;

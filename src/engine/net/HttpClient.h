@@ -60,6 +60,11 @@ public:
     bool WaitForCompleted(int timeoutMs);
     // Requests sent and not yet delivered.
     std::size_t Outstanding() const;
+    // Blocks until every request sent so far has finished (its callback then
+    // waits for DeliverCompleted) or timeoutMs pass; true when all finished.
+    // Headless runs call it each frame so that replies keep pace with their
+    // game clock, which runs far ahead of real time.
+    bool WaitForAllFinished(int timeoutMs);
 
 private:
     struct Job {

@@ -103,7 +103,7 @@ case "$case_name" in
     words=$(jq -s -c '[.[] | select(.object.name? == "BubbleText") | .object.words]' "$answers")
     check "the paused line was not dimmed further while the clock stood still" \
       'length == 2 and .[0] == .[1] and (.[0] | length == 10) and (.[0] | any(.color == "#A0A0A0FF")) and (.[0] | any(.color == "#000000FF"))' "$words"
-    [ "$(logged "Loading scene EP1_Meeting")" -eq 1 ] || fail "the first scene opened the challenge again after quitting"
+    [ "$(logged "Loading scene EP1_Meeting")" -eq 1 ] || fail "the menu opened the challenge again after quitting"
     check "quitting cleared the challenge data" '.lines == []' "$(game_data)"
     check "nothing recorded after quitting" '.UserData.LevelProgress | length == 0' "$(state)"
     ;;

@@ -1,0 +1,212 @@
+// vell-bench-menus: the learner's window (450 x 800, SDL's software renderer,
+// the paced 60 fps loop) on the main menu.
+//   idle_cpu_percent   CPU of the landing view left alone for 10 s (its
+//                      illustration blinking and glowing), one core = 100
+//   scene_change_ms    from asking for a scene to the new scene's first frame
+//                      on the screen, the fade excluded: the time the request
+//                      takes (the transition made) plus the time from the
+//                      screen covered to the first frame drawn with the new
+//                      scene; median of 5 changes from the menu to the sample
+//                      challenge and back
+// VELL_BENCH_SCENE=Demo measures the idle figure on another scene instead
+// (the program's own floor: audio output, input polling, the paced loop).
+// With no display the program runs itself again under xvfb-run; without one
+// either, the figures are "unavailable" with the reason.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/FramePacer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiRuntime.h"
+#include "main/AppHost.h"
+#include "navigation/MainInstaller.h"
+#include "navigation/SceneManager.h"
+#include "navigation/Transition.h"
+#include "store/App.h"
+#include "store/actions/NavigationActions.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The app's own window loop, one paced frame at a time.
+class Loop {
+public:
+    explicit Loop(Vell::Program::AppHost& host) : _host(host), _window(*host.GetWindow()) {}
+    bool Frame() {
+        std::vector<Vell::Engine::InputEvent> events;
+        _window.PollEvents(events);
+        for (auto& event : events) {
+            if (event.type == Vell::Engine::InputEventType::Quit) return false;
+            _host.Ui().Post(std::move(event));
+        }
+        _host.GetWorld().Step(std::min(_frameTime, 0.1));
+        _frameTime = _pacer.WaitForNextFrame();
+        return true;
+    }
+    bool Until(const std::function<bool()>& condition, double timeout) {
+        const auto start = Clock::now();
+        while (!condition()) {
+            if (std::chrono::duration<double>(Clock::now() - start).count() > timeout || !Frame()) return false;
+        }
+        return true;
+    }
+    void For(double seconds) {
+        const auto start = Clock::now();
+        while (std::chrono::duration<double>(Clock::now() - start).count() < seconds && Frame()) {
+        }
+    }
+
+private:
+    Vell::Program::AppHost& _host;
+    Vell::Engine::Window& _window;
+    Vell::Engine::FramePacer _pacer{60};
+    double _frameTime = 1.0 / 60;
+};
+
+// One scene change: request time plus covered-to-first-frame time (ms); negative on failure.
+double ChangeScene(Loop& loop, Vell::Engine::World& world, const std::string& scene) {
+    auto* app = Vell::GameControllers::MainInstaller::ProjectContainer(world)->TryResolve<Vell::Store::App>();
+    auto* manager = world.Services().TryGet<Vell::GameControllers::SceneManager>();
+    if (!app || !manager) return -1;
+    Clock::time_point covered{}, shown{};
+    bool loaded = false;
+    auto onLoaded = world.AddSceneLoadedListener([&](const std::string& name, int) { loaded = name == scene; });
+    // Render systems run in order: this one after the frame has been presented.
+    auto afterPresent = world.AddSystem(Vell::Engine::FramePhase::Render, [&] {
+        if (loaded && shown == Clock::time_point{}) shown = Clock::now();
+    });
+    const auto asked = Clock::now();
+    app->Dispatch(Vell::Actions::ChangeSceneAction(scene, std::nullopt));
+    const auto made = Clock::now();
+    Vell::GameControllers::Transition* transition = manager->CurrentTransition();
+    if (!transition) return -1;
+    auto onCovered = transition->TransitionInCompleted().AddListener([&] { covered = Clock::now(); });
+    if (!loop.Until([&] { return shown != Clock::time_point{}; }, 10)) return -1;
+    loop.Until([&] { return !manager->IsTransitionRunning(); }, 5);
+    return Ms(made - asked) + Ms(shown - covered);
+}
+
+bool Measure(std::string& reason) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("vell-bench-menus-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    Vell::Program::ProgramOptions options;
+    options.dataDir = data.string();
+    options.speech = "typed";
+    if (std::getenv("VELL_BENCH_SCENE")) options.scene = std::getenv("VELL_BENCH_SCENE");
+    Vell::Program::AppHost host(options);
+    std::string error;
+    const bool up = host.SetUp(error);
+    if (!up || !host.GetWindow()) {
+        reason = up ? "no window" : error;
+        std::filesystem::remove_all(data);
+        return false;
+    }
+    Vell::Engine::World& world = host.GetWorld();
+    Loop loop(host);
+
+    loop.For(2.0);  // the landing panels slide in and settle
+    const long drawn0 = host.GetWindow()->FramesDrawn();
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = Clock::now();
+    loop.For(10.0);
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    const double idle = 100.0 * (CpuSeconds() - cpu0) / wall;
+    const long drawn = host.GetWindow()->FramesDrawn() - drawn0;
+
+    std::vector<double> changes;
+    for (int i = 0; i < 5; ++i) {
+        for (const char* scene : {"EP1_Meeting", "Start"}) {
+            const double ms = ChangeScene(loop, world, scene);
+            if (ms < 0) {
+                reason = std::string("the change to ") + scene + " did not complete";
+                std::filesystem::remove_all(data);
+                return false;
+            }
+            changes.push_back(ms);
+            loop.For(0.3);
+        }
+    }
+    std::filesystem::remove_all(data);
+    std::sort(changes.begin(), changes.end());
+    std::printf("idle menu: %ld frames drawn in %.1f s; scene changes: fastest %.1f ms, slowest %.1f ms\n", drawn, wall,
+                changes.front(), changes.back());
+    std::printf("idle_cpu_percent %.2f %%\n", idle);
+    std::printf("scene_change_ms %.1f ms\n", changes[changes.size() / 2]);
+    return true;
+}
+
+void Unavailable(const std::string& reason) {
+    std::printf("window not measured: %s\n", reason.c_str());
+    std::printf("idle_cpu_percent unavailable %%\n");
+    std::printf("scene_change_ms unavailable ms\n");
+}
+
+bool RunUnderXvfb(std::string& reason) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        reason = "no display and xvfb-run is not installed";
+        return false;
+    }
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        reason = "cannot find this program's path";
+        return false;
+    }
+    const std::string command =
+        "VELL_BENCH_MENUS_NESTED=1 VELL_BENCH_SCENE=$VELL_BENCH_SCENE xvfb-run -a -s '-screen 0 1280x1024x24' '" + std::string(self) + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        reason = "cannot start xvfb-run";
+        return false;
+    }
+    std::vector<std::string> figures;
+    char line[2048];
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text(line);
+        if (text.rfind("idle_cpu_percent", 0) == 0 || text.rfind("scene_change_ms", 0) == 0) figures.push_back(text);
+        else if (text.rfind("[INFO]", 0) != 0) std::printf("  [xvfb] %s", text.c_str());
+    }
+    const int status = pclose(pipe);
+    if (figures.empty()) {
+        reason = "the run under xvfb-run gave no figures (status " + std::to_string(status) + ")";
+        return false;
+    }
+    for (const std::string& figure : figures) std::fputs(figure.c_str(), stdout);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    std::string reason;
+    if (!haveDisplay && !std::getenv("VELL_BENCH_MENUS_NESTED")) {
+        std::printf("no display: measuring the window under xvfb-run\n");
+        std::fflush(stdout);
+        if (!RunUnderXvfb(reason)) Unavailable(reason);
+        return 0;
+    }
+    if (!Measure(reason)) Unavailable(reason);
+    return 0;
+}

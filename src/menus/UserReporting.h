@@ -1,0 +1,23 @@
+#pragma once
+// What the menus need of the feedback reporter: a report with a summary and
+// a description. The reporter is found in the run's container or the world's
+// services; without one the menu logs the report instead.
+#include <string>
+
+namespace Vell::UI {
+
+class IUserReportingManager {
+public:
+    virtual ~IUserReportingManager() = default;
+    virtual void CreateUserReport(const std::string& summary, const std::string& description) = 0;
+};
+
+// What the settings back path needs of the content downloader, beside
+// Store::IAssetBundleDownloadManager: whether a download runs.
+class IContentDownloadActivity {
+public:
+    virtual ~IContentDownloadActivity() = default;
+    virtual bool downloadIsActive() const = 0;
+};
+
+}  // namespace Vell::UI
