@@ -7,7 +7,8 @@
 // (WordConfidence.h, LocalEvidence.h). While audio arrives (Pump) a word is reported correct
 // once it has been matched stably, with a confidence margin, in successive
 // interim hypotheses; StopListening reports every remaining verdict from the
-// final hypothesis. Typed answers (Say) are
+// final hypothesis. Alongside, the aligned transcript (HeardTranscript.h)
+// goes out whenever it changes. Typed answers (Say) are
 // judged with the same alignment, so a recogniser without an audio input is
 // the "typed judgement" plug-in.
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/media/capture/AudioInput.h"
+#include "recognizer/HeardTranscript.h"
 #include "recognizer/LocalEvidence.h"
 #include "recognizer/RecognitionReports.h"
 #include "recognizer/SentenceDecoder.h"
@@ -92,6 +94,9 @@ private:
     Hypotheses Finish();
     std::vector<PositionJudgement> JudgeHeard(const Hypotheses& hypotheses, bool interim);
     void Send(const std::vector<WordVerdict>& verdicts);
+    // Sends the aligned transcript when it changed; while speaking, the
+    // positions `interimHeard` are heard too.
+    void SendTranscript(bool final, const std::vector<bool>& interimHeard = {});
     void Judge(const std::string& text);
 
     RecognizerSettings _settings;
@@ -108,6 +113,7 @@ private:
     std::deque<std::string> _typedForNextPeriod;
     std::size_t _samplesSincePartial = 0;
     std::string _lastTranscript;
+    std::vector<TranscriptPosition> _positions;  // as reported this period
     PeriodFigures _figures;
     std::vector<int16_t> _buffer;
     // The period's audio (up to five minutes), decoded again in pieces

@@ -40,8 +40,10 @@ TEST(TypedRecognizer, JudgesTypedWordsInTheCurrentOrNextPeriod) {
     EXPECT_TRUE(reports.verdicts.empty());
     typed.StartListening(" I'm fine thanks");
     EXPECT_EQ(reports.verdicts, (std::vector<WordVerdict>{{0, true}, {1, true}, {2, false}}));
+    EXPECT_EQ(reports.transcripts.back(), "i'm fine [thanks]");
     typed.Say("thanks");
     EXPECT_EQ(reports.verdicts.back(), (WordVerdict{2, true})) << "wrong may turn correct";
+    EXPECT_EQ(reports.transcripts.back(), "i'm fine thanks");
     const std::size_t before = reports.verdicts.size();
     typed.Say("nothing right");
     EXPECT_EQ(reports.verdicts.size(), before) << "no contradiction of earlier reports";

@@ -1,3 +1,4 @@
+#include <algorithm>
 // Key-word underlining and what the speech bubble shows.
 #include <gtest/gtest.h>
 
@@ -104,6 +105,26 @@ TEST_F(Bubble, TheLiveTranscriptChangesOnlyWithAText) {
     EXPECT_EQ(Shown("Heard"), "please take");
     bubble->SetRealtimeSpeechResult(std::nullopt);
     EXPECT_EQ(Shown("Heard"), "please take");
+}
+
+TEST_F(Bubble, TheHeardLineMarksWrongWordsAndHintsAtTheConfusion) {
+    struct Case { std::string transcript, shown; std::vector<int> wrong; };
+    const std::vector<Case> cases = {
+        {"could you send", "could you send", {}},
+        {"could you [send] me", "could you send me", {2}},
+        {"[could] you [send|d>t] me", "could you send me  語尾の「d」に注意: keep the final d voiced", {0, 2}},
+        {"the [report|q>x]", "the report", {1}},
+        {"", "", {}},
+    };
+    for (const Case& c : cases) {
+        bubble->SetRealtimeSpeechResult(c.transcript);
+        EXPECT_EQ(Shown("Heard"), c.shown) << c.transcript;
+        const auto words = bubble->RealtimeSpeechResult()->WordsWithColors();
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const bool wrong = std::find(c.wrong.begin(), c.wrong.end(), static_cast<int>(i)) != c.wrong.end();
+            EXPECT_EQ(words[i].color == SpeechBubble::WrongWordColor, wrong) << c.transcript << " word " << i;
+        }
+    }
 }
 
 TEST_F(Bubble, ABubbleWithoutItsLabelsShowsWhatItCanAndCarriesOn) {
