@@ -116,6 +116,10 @@ const std::vector<Learner>& Learners() {
         {"tune", Espeak("en-us+f3", 140), {}},
         {"tune", Espeak("en-gb-x-rp", 175), {}},
         {"tune", Espeak("en-us+m3", 195), {}},
+        {"tune", Espeak("en-us+klatt", 165), {}},
+        {"tune", Espeak("en-gb-x-gbcwmd", 150), {}},
+        {"tune", Espeak("en-us+Andy", 180), {}},
+        {"tune", Espeak("en-gb+Annie", 145), {}},
         {"espeak-voices", Espeak("en-us+f4", 170), {}},
         {"espeak-voices", Espeak("en-gb-x-gbclan", 150), {}},
         {"espeak-voices", Espeak("en-gb-scotland", 165), {}},
@@ -135,6 +139,8 @@ const std::vector<Learner>& Learners() {
         {"lead-in", Espeak("en-us+f4", 170), Lead(Condition::LeadIn::Alternate)},
         {"lead-in", Espeak("en-gb-scotland", 165), Lead(Condition::LeadIn::LowNoise)},
         {"lead-in", Festival("kal_diphone"), Lead(Condition::LeadIn::Alternate)},
+        {"near-miss-tune", Espeak("en-us", 160), {}},
+        {"near-miss-tune", Espeak("en-us+klatt", 165), {}},
         {"near-miss", Espeak("en-us+f4", 170), {}},
         {"near-miss", Espeak("en-gb-x-gbclan", 150), {}},
         {"near-miss", Festival("kal_diphone"), {}},
@@ -143,7 +149,7 @@ const std::vector<Learner>& Learners() {
     return learners;
 }
 
-bool IsTuning(const std::string& set) { return set == "tune"; }
+bool IsTuning(const std::string& set) { return set == "tune" || set == "near-miss-tune"; }
 
 std::vector<Utterance> MakeSet(const std::vector<std::string>& sets) {
     std::vector<Utterance> out;
@@ -154,8 +160,8 @@ std::vector<Utterance> MakeSet(const std::vector<std::string>& sets) {
         auto wanted = [&](const std::string& set) {
             return sets.empty() || std::find(sets.begin(), sets.end(), set) != sets.end();
         };
-        if (learner.set == "near-miss") {
-            if (!wanted("near-miss")) continue;
+        if (learner.set.starts_with("near-miss")) {
+            if (!wanted(learner.set)) continue;
             for (const NearMiss& miss : NearMisses) {
                 std::vector<std::string> words = Text::SplitAtSpaces(Text::NormaliseLine(miss.sentence));
                 Utterance u{learner.set, miss.sentence, "", std::vector<int>(words.size(), 1), Kind::NearMiss, v};

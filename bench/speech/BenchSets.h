@@ -1,6 +1,7 @@
 #pragma once
 // The benchmark's utterances, grouped in named sets. The tuning set is the
-// first sixteen lines in four espeak-ng voices, clean; every other set is
+// first sixteen lines in eight espeak-ng voices and variants, clean, and
+// near misses said by two of them ("near-miss-tune"); every other set is
 // held out (decoder settings and confidence weights are never fitted on it):
 // the other lines in those voices, other espeak-ng voices, Festival voices,
 // sox speed and pitch variants, room reverberation, background noise at

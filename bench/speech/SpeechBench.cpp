@@ -23,7 +23,9 @@
 // percentile), rtf (decoding time / audio time), baseline_wrong_ratio (the
 // baseline's wrong verdicts / ours); neighbour_said_correct_pct (held out:
 // said words next to a substituted word, judged correct);
-// near_miss_rejected_pct (near-miss words judged wrong).
+// near_miss_rejected_pct (near-miss words judged wrong);
+// near_miss_hint_right_pct (of those, the ones whose confusion was named
+// right).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -72,6 +74,7 @@ struct Outcome {
     bool ok = false;
     std::string baselineHeard;
     std::vector<PositionJudgement> judgements;
+    std::vector<std::string> confusions;
 };
 
 struct Tally {
@@ -136,6 +139,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.sequenceDecodes = figures.sequenceDecodes;
         outcome.sequenceSeconds = figures.sequenceSeconds;
         outcome.judgements = figures.finalJudgements;
+        outcome.confusions = figures.finalConfusions;
         outcome.baseline.assign(n, false);
         if (baseline && baseline->Prepare(Text::ExpectedWords(utterance.sentence)) && baseline->Begin()) {
             baseline->Process(audio);
@@ -152,6 +156,11 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
                 line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
             }
             line += " | heard: " + TranscriptText(figures.finalHeard);
+            if (utterance.kind == Kind::NearMiss) {
+                const auto at = static_cast<std::size_t>(utterance.wrongAt);
+                line += " | confusion " + utterance.confusion + " heard " +
+                        (at < outcome.confusions.size() ? outcome.confusions[at] : std::string());
+            }
             if (baseline) {
                 line += " | baseline:";
                 for (std::size_t i = 0; i < n; ++i) {
@@ -172,11 +181,19 @@ struct Figures {
     double audio = 0, decode = 0, sequence = 0;
     int early = 0, correctReports = 0, used = 0, sequenceDecodes = 0, words = 0;
     int neighbours = 0, neighboursCorrect = 0;
+    int nearMissRejected = 0, hintsRight = 0;
     std::vector<double> stops;
 
     void Add(const Utterance& utterance, const Outcome& outcome) {
         ++used;
         ours.Add(utterance.truth, outcome.ours);
+        if (utterance.kind == Kind::NearMiss) {
+            const auto at = static_cast<std::size_t>(utterance.wrongAt);
+            if (!outcome.ours[at]) {
+                ++nearMissRejected;
+                hintsRight += at < outcome.confusions.size() && outcome.confusions[at] == utterance.confusion;
+            }
+        }
         if (utterance.wrongAt >= 0) {
             for (int at : {utterance.wrongAt - 1, utterance.wrongAt + 1}) {
                 if (at < 0 || at >= static_cast<int>(utterance.truth.size()) || utterance.truth[static_cast<std::size_t>(at)] != 1) continue;
@@ -256,7 +273,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> options;
     app.add_option("--threads", threads, "voices decoded in parallel (one recogniser each)");
     app.add_option("--set", sets, "sets to run (tune, espeak-new-lines, espeak-voices, festival, speed-pitch, reverb, "
-                                  "noise-20db, noise-10db, lead-in, near-miss); all when none");
+                                  "noise-20db, noise-10db, lead-in, near-miss-tune, near-miss); all when none");
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
     app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
@@ -281,6 +298,10 @@ int main(int argc, char** argv) {
     app.add_flag("!--no-confidence", confidence, "accept every word the grammar search matched");
     app.add_option("--early-margin", settings.confidence.earlyMargin, "extra confidence for reports while speaking");
     app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");
+    app.add_option("--near-miss-penalty", settings.decoder.nearMissPenalty, "grammar: penalty for a near miss (nats)");
+    app.add_option("--weak-near-miss-penalty", settings.decoder.weakNearMissPenalty,
+                   "grammar: penalty for an added vowel or a final d said as t (nats)");
+    app.add_flag("!--no-near-misses", settings.decoder.nearMisses, "no near misses of the expected words");
     app.add_option("--loop-penalty", settings.decoder.phoneLoopPenalty, "phone loop: penalty per phone (nats)");
     std::string featuresPath;
     app.add_option("--features", featuresPath, "write each word's confidence evidence to this file (for fitting)");
@@ -380,7 +401,7 @@ int main(int argc, char** argv) {
         all.Add(set[u], outcomes[u]);
         if (Vell::Bench::IsTuning(name)) {
             tune.Add(set[u], outcomes[u]);
-        } else if (set[u].kind == Kind::NearMiss) {
+        } else if (set[u].kind == Kind::NearMiss) {  // held-out near misses
             nearMiss.Add(set[u], outcomes[u]);
         } else {
             heldOut.Add(set[u], outcomes[u]);
@@ -419,7 +440,10 @@ int main(int argc, char** argv) {
         std::printf("neighbour_said_correct_pct %.1f %%\n",
                     Pct(heldOut.neighboursCorrect + nearMiss.neighboursCorrect, heldOut.neighbours + nearMiss.neighbours));
     }
-    if (nearMiss.used) std::printf("near_miss_rejected_pct %.1f %%\n", nearMiss.NearMissRejectedPct());
+    if (nearMiss.used) {
+        std::printf("near_miss_rejected_pct %.1f %%\n", nearMiss.NearMissRejectedPct());
+        std::printf("near_miss_hint_right_pct %.1f %%\n", Pct(nearMiss.hintsRight, nearMiss.nearMissRejected));
+    }
     std::printf("said_correct_pct %.1f %%\n", Pct(all.ours.saidCorrect, all.ours.saidJudged));
     std::printf("substituted_accepted_pct %.1f %%\n", all.SubstitutedAcceptedPct());
     std::printf("different_line_accepted_pct %.1f %%\n", all.DifferentLineAcceptedPct());

@@ -24,6 +24,23 @@ constexpr std::size_t MaxPeriodSamples = 16000 * 300;
 
 }  // namespace
 
+std::vector<std::string> NearMissesHeard(const std::vector<std::string>& expected, const Heard& grammar,
+                                         const std::vector<bool>& heard) {
+    std::vector<std::string> confusions(expected.size());
+    std::vector<bool> used(grammar.segments.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i < heard.size() && heard[i]) continue;
+        for (std::size_t s = 0; s < grammar.segments.size(); ++s) {
+            const HeardSegment& segment = grammar.segments[s];
+            if (used[s] || segment.confusion.empty() || segment.word != "~" + segment.confusion + "~" + expected[i]) continue;
+            used[s] = true;
+            confusions[i] = segment.confusion;
+            break;
+        }
+    }
+    return confusions;
+}
+
 SpeechRecognizer::SpeechRecognizer(RecognizerSettings settings, Engine::Media::IAudioInput* input,
                                    IRecognitionReports& reports)
     : _settings(std::move(settings)), _input(input), _reports(reports), _buffer(ChunkSamples) {
@@ -238,6 +255,10 @@ void SpeechRecognizer::StopListening() {
         _figures.decodeSeconds += SecondsSince(finishStart);
         std::vector<bool> heard(_figures.finalJudgements.size());
         for (std::size_t i = 0; i < heard.size(); ++i) heard[i] = _figures.finalJudgements[i].Heard();
+        _figures.finalConfusions = NearMissesHeard(_verdicts->Expected(), hypotheses.grammar, heard);
+        for (std::size_t i = 0; i < _positions.size() && i < _figures.finalConfusions.size(); ++i) {
+            _positions[i].confusion = _figures.finalConfusions[i];
+        }
         const std::vector<WordVerdict> verdicts = _verdicts->FinalJudged(heard);
         Send(verdicts);
         SendTranscript(true);

@@ -59,9 +59,16 @@ struct PeriodFigures {
     double stopSeconds = 0.0;    // from StopListening to its last report
     std::vector<std::string> finalHeard;  // by the grammar search
     std::vector<PositionJudgement> finalJudgements;  // per expected word
+    std::vector<std::string> finalConfusions;  // per expected word: the near miss heard instead, if any
     int sequenceDecodes = 0;  // stretches decoded again for the confidence check
     double sequenceSeconds = 0.0;  // the part of decodeSeconds they took
 };
+
+// Per expected position judged wrong (`heard` false), the confusion of the
+// near miss the grammar search heard in its place (each segment used once,
+// in order), or empty.
+std::vector<std::string> NearMissesHeard(const std::vector<std::string>& expected, const Heard& grammar,
+                                         const std::vector<bool>& heard);
 
 class SpeechRecognizer : public ISpeechPlugin {
 public:

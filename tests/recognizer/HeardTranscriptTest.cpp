@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "recognizer/HeardTranscript.h"
+#include "recognizer/SpeechRecognizer.h"
 
 namespace Vell::Recognizer {
 namespace {
@@ -30,6 +31,26 @@ TEST(HeardTranscript, PositionsAreAlignedToTheExpectedWords) {
         {"fewer positions than words", {heard}, true, "could [you] [send] [me] [the] [report]"},
     };
     for (const Case& c : cases) EXPECT_EQ(AlignedTranscript(expected, c.positions, c.final), c.transcript) << c.name;
+}
+
+TEST(HeardTranscript, AWrongWordCarriesTheNearMissHeardInItsPlace) {
+    auto segment = [](std::string word, std::string confusion = "") {
+        HeardSegment s;
+        s.word = std::move(word);
+        s.confusion = std::move(confusion);
+        return s;
+    };
+    Heard grammar;
+    grammar.segments = {segment("the"), segment("~r>l~train", "r>l"), segment(GarbageWord),
+                        segment("~th>z~the", "th>z"), segment("~th>z~the", "th>z")};
+    const std::vector<std::string> expected = {"the", "train", "to", "the", "the"};
+    struct Case { const char* name; std::vector<bool> heard; std::vector<std::string> confusions; };
+    const std::vector<Case> cases = {
+        {"each wrong word its own near miss", {true, false, false, false, false}, {"", "r>l", "", "th>z", "th>z"}},
+        {"a word heard carries none", {true, true, false, true, false}, {"", "", "", "", "th>z"}},
+        {"a segment serves one word", {false, false, false, false, false}, {"th>z", "r>l", "", "th>z", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NearMissesHeard(expected, grammar, c.heard), c.confusions) << c.name;
 }
 
 }  // namespace
