@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 
+#include <algorithm>
 #include <map>
 
 namespace Vell::UI {
@@ -118,9 +119,23 @@ SpeechBubble::HeardLine SpeechBubble::MakeHeardLine(const std::string& transcrip
     return line;
 }
 
+float SpeechBubble::HeardFontSize(const std::string& text, float designed) {
+    // The line is laid out for one line of about 45 narrow characters at its
+    // designed size; a longer text gets two lines at a smaller size (a wide,
+    // non-ASCII character counts as two).
+    std::size_t width = 0;
+    for (unsigned char c : text) width += c < 0x80 ? 1 : ((c & 0xC0) == 0xC0 ? 2 : 0);
+    constexpr std::size_t OneLine = 45;
+    if (width <= OneLine) return designed;
+    const float twoLines = designed * 0.72f * static_cast<float>(2 * OneLine) / static_cast<float>(width);
+    return std::clamp(twoLines, designed * 0.5f, designed * 0.72f);
+}
+
 void SpeechBubble::SetRealtimeSpeechResult(const std::optional<std::string>& text) {
     if (!text || !_RealtimeSpeechResult) return;
     const HeardLine line = MakeHeardLine(*text);
+    if (_heardFontSize <= 0) _heardFontSize = _RealtimeSpeechResult->FontSize();
+    _RealtimeSpeechResult->SetFontSize(HeardFontSize(line.text, _heardFontSize));
     _RealtimeSpeechResult->SetText(line.text);
     for (int index : line.wrongWords) _RealtimeSpeechResult->SetWordColor(index, WrongWordColor);
 }

@@ -40,6 +40,8 @@ public:
         std::vector<int> wrongWords;  // word indices of text
     };
     static HeardLine MakeHeardLine(const std::string& transcript);
+    // The Heard line's font size for this text, from its designed size.
+    static float HeardFontSize(const std::string& text, float designed);
     static constexpr Engine::Color32 WrongWordColor{0xD3, 0x2F, 0x2F, 0xFF};
     // Every non-overlapping occurrence of from, left to right; an empty from changes nothing.
     static std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to);
@@ -60,6 +62,7 @@ private:
     Engine::RichTextLabel* _RealtimeSpeechResult = nullptr;
     TextDisplay _textDisplay = TextDisplay::English;
     bool _missingReported = false;
+    float _heardFontSize = 0.0f;  // the Heard label's designed size, read at the first transcript
 };
 
 }  // namespace Vell::UI

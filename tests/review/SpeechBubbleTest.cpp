@@ -127,6 +127,19 @@ TEST_F(Bubble, TheHeardLineMarksWrongWordsAndHintsAtTheConfusion) {
     }
 }
 
+TEST(SpeechBubbleHeardLine, ALongTranscriptGetsASmallerFontDownToHalf) {
+    struct Case { std::string text; float size; };
+    const std::vector<Case> cases = {
+        {"could you send me the report", 28.0f},
+        {std::string(45, 'a'), 28.0f},
+        {std::string(30, 'a') + "注意", 28.0f},  // 34 wide
+        {std::string(90, 'a'), 28.0f * 0.72f},
+        {std::string(180, 'a'), 14.0f},
+        {std::string(30, 'a') + "「r」の発音に注意", 28.0f * 0.72f},  // 47 wide: the Japanese counts twice
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(SpeechBubble::HeardFontSize(c.text, 28.0f), c.size) << c.text;
+}
+
 TEST_F(Bubble, ABubbleWithoutItsLabelsShowsWhatItCanAndCarriesOn) {
     Build({{"objects",
             {{{"name", "Bare"},
