@@ -1,33 +1,31 @@
 // vell-bench-speech: how well and how fast the recogniser judges spoken lines.
 //
-// The test set is made at run time with espeak-ng: business sentences in
-// several voices and speeds, each said right, with one word substituted, with
-// one word omitted, and replaced by a wholly different sentence. Every
-// utterance is streamed to the recogniser in 100 ms pieces as a microphone
-// would deliver it; the same audio also goes through a general language model
-// with the same word alignment (the baseline).
+// The sets are made at run time (BenchSets.h): business sentences said right,
+// with one word substituted, with one word omitted, replaced by a wholly
+// different sentence, and with near-miss substitutions, in espeak-ng and
+// Festival voices and in several recording conditions. Every utterance is
+// streamed to the recogniser in 100 ms pieces as a microphone would deliver
+// it; the same audio can also go through a general language model with the
+// same word alignment (the baseline). Decoder settings and weights are tuned
+// on the "tune" set only; each set's figures are printed, and the held-out
+// sets' together.
 //
-// The set has a tuning split (the first sixteen lines in the first four
-// voices) and a held-out split (the other lines in every voice, and every line
-// in the other voices); decoder settings are tuned on the first only, and the
-// figures are printed for each split and for the whole set.
+// Contents: HearLearner (one learner's utterances through the recogniser and
+// the baseline); Figures and PrintSummary; main (options, features file,
+// figures).
 //
-// Each voice is one learner: its utterances go, in a fixed order, to one
-// recogniser of its own, so the channel normalisation carries over between
-// its lines as it would in the app, and a run's figures do not depend on how
-// the threads happen to be scheduled.
-//
-// Contents: the lines and voices; MakeSet (the utterances of a split);
-// HearLearner (one voice's utterances through the recogniser and the
-// baseline); Figures and PrintSummary; main (options, features file, figures).
-//
-// Figures (last lines): said_correct_pct (said words judged correct),
+// Figures (last lines), for the held-out sets together (heldout_*), the
+// lead-in set (leadin_*) and the tuning set (tune_*): said_correct_pct (said words judged correct),
 // substituted_accepted_pct (the one substituted or omitted word of a line
 // otherwise said right, judged correct), different_line_accepted_pct (words
 // of the line listened for judged correct when another line was said),
 // unsaid_accepted_pct (both together), stop_to_last_report_ms (95th
 // percentile), rtf (decoding time / audio time), baseline_wrong_ratio (the
-// baseline's wrong verdicts / ours).
+// baseline's wrong verdicts / ours); neighbour_said_correct_pct (held out:
+// said words next to a substituted word, judged correct);
+// near_miss_rejected_pct (near-miss words judged wrong);
+// near_miss_hint_right_pct (of those, the ones whose confusion was named
+// right).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -40,6 +38,7 @@
 #include <set>
 #include <thread>
 
+#include "BenchSets.h"
 #include "SyntheticSpeech.h"
 #include "engine/log/Log.h"
 #include "engine/media/capture/QueuedAudioInput.h"
@@ -51,124 +50,9 @@ namespace {
 
 using namespace Vell::Recognizer;
 namespace Text = Vell::Engine::Text;
-using Vell::Testing::Voice;
-
-struct Line {
-    std::string sentence;
-    int substituteAt;
-    std::string substitute;
-    int omitAt;
-    bool heldOut = false;
-};
-
-const std::vector<Line> Lines = {
-    {"Could you send me the report by Friday?", 5, "invoice", 3},
-    {"I'm fine, thanks. And how are you?", 1, "tired", 3},
-    {"We need the final report today.", 3, "first", 2},
-    {"The meeting has been moved to Thursday afternoon.", 6, "Monday", 7},
-    {"Please book a table for four people.", 1, "find", 3},
-    {"Our sales increased by ten percent last quarter.", 4, "twenty", 6},
-    {"Let me check my schedule and call you back.", 4, "calendar", 5},
-    {"The client wants a discount on the new order.", 1, "manager", 7},
-    {"I will be out of the office next week.", 6, "country", 7},
-    {"Can we discuss the budget after lunch?", 4, "contract", 3},
-    {"Thank you for your quick reply.", 4, "kind", 3},
-    {"The shipment will arrive on Monday morning.", 1, "package", 6},
-    {"Would you like to join our team?", 4, "meet", 5},
-    {"Please sign the contract and return it to me.", 3, "letter", 4},
-    {"Our new product launches in April.", 2, "office", 1},
-    {"I am sorry for the delay in my response.", 5, "mistake", 4},
-    // Held out: never used while tuning.
-    {"Please send the invoice to our accounting department.", 3, "package", 5, true},
-    {"The train to Boston leaves at nine.", 3, "Chicago", 4, true},
-    {"Can you print ten copies of this document?", 3, "five", 6, true},
-    {"We should hire more staff for the summer.", 2, "train", 3, true},
-    {"My flight was delayed because of the storm.", 3, "cancelled", 2, true},
-    {"Who is responsible for the marketing plan?", 5, "sales", 2, true},
-    {"The price includes breakfast and free parking.", 3, "lunch", 5, true},
-    {"I have attached the agenda for tomorrow's meeting.", 4, "minutes", 3, true},
-};
-
-struct BenchVoice {
-    Voice voice;
-    bool heldOut = false;
-};
-
-const std::vector<BenchVoice> Voices = {
-    {{"en-us", 160}},          {{"en-us+f3", 140}},       {{"en-gb-x-rp", 175}},
-    {{"en-us+m3", 195}},       {{"en-us+f4", 170}, true}, {{"en-gb-x-gbclan", 150}, true},
-};
-
-enum class Kind { Right, Substituted, Omitted, Different };
-
-struct Utterance {
-    std::string sentence;      // what the recogniser listens for
-    std::string said;          // what the voice says
-    std::vector<int> truth;    // per position: 1 said, 0 not said, -1 unclear (left out of the figures)
-    Voice voice;
-    Kind kind;
-    bool heldOut = false;
-    std::size_t learner = 0;  // index of the voice, whose recogniser hears it
-};
-
-std::string JoinWords(const std::vector<std::string>& words) {
-    std::string text;
-    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
-    return text;
-}
-
-enum class Split { Tune, HeldOut, All };
-
-// Utterances of one voice stay together, in line order.
-std::vector<Utterance> MakeSet(Split split) {
-    std::vector<Utterance> set;
-    for (std::size_t v = 0; v < Voices.size(); ++v) {
-        for (std::size_t l = 0; l < Lines.size(); ++l) {
-            const Line& line = Lines[l];
-            const bool heldOut = line.heldOut || Voices[v].heldOut;
-            if ((split == Split::Tune && heldOut) || (split == Split::HeldOut && !heldOut)) continue;
-            const Voice& voice = Voices[v].voice;
-            const std::vector<std::string> words = Text::SplitAtSpaces(Text::NormaliseLine(line.sentence));
-            const std::size_t n = words.size();
-            auto make = [&](std::string said, Kind kind) {
-                Utterance u{line.sentence, std::move(said), std::vector<int>(n, 1), voice, kind};
-                u.heldOut = heldOut;
-                u.learner = v;
-                return u;
-            };
-            set.push_back(make(line.sentence, Kind::Right));
-
-            std::vector<std::string> substituted = words;
-            substituted[static_cast<std::size_t>(line.substituteAt)] = line.substitute;
-            Utterance sub = make(JoinWords(substituted), Kind::Substituted);
-            sub.truth[static_cast<std::size_t>(line.substituteAt)] = 0;
-            set.push_back(sub);
-
-            std::vector<std::string> omitted = words;
-            omitted.erase(omitted.begin() + line.omitAt);
-            Utterance omit = make(JoinWords(omitted), Kind::Omitted);
-            omit.truth[static_cast<std::size_t>(line.omitAt)] = 0;
-            set.push_back(omit);
-
-            // A wholly different line of the same group (tuning or held-out
-            // lines): its words are not said, except the ones the other line
-            // happens to share (unclear either way).
-            std::vector<std::size_t> group;
-            for (std::size_t k = 0; k < Lines.size(); ++k) {
-                if (Lines[k].heldOut == line.heldOut) group.push_back(k);
-            }
-            const std::size_t at = static_cast<std::size_t>(std::find(group.begin(), group.end(), l) - group.begin());
-            const Line& other = Lines[group[(at + group.size() / 2 + 1) % group.size()]];
-            const std::vector<std::string> otherWords = Text::ExpectedWords(other.sentence);
-            const std::set<std::string> shared(otherWords.begin(), otherWords.end());
-            const std::vector<std::string> expected = Text::ExpectedWords(line.sentence);
-            Utterance different = make(other.sentence, Kind::Different);
-            for (std::size_t i = 0; i < n; ++i) different.truth[i] = shared.count(expected[i]) ? -1 : 0;
-            set.push_back(different);
-        }
-    }
-    return set;
-}
+using Vell::Bench::Kind;
+using Vell::Bench::Learner;
+using Vell::Bench::Utterance;
 
 struct Collected : IRecognitionReports {
     std::map<int, bool> verdicts;
@@ -190,6 +74,7 @@ struct Outcome {
     bool ok = false;
     std::string baselineHeard;
     std::vector<PositionJudgement> judgements;
+    std::vector<std::string> confusions;
 };
 
 struct Tally {
@@ -211,6 +96,8 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
                  const std::optional<DecoderSettings>& reference, bool verbose, std::vector<Outcome>& outcomes,
                  std::mutex& printing) {
     Vell::Engine::Media::QueuedAudioInput input;
+    const Learner& who = Vell::Bench::Learners()[learner];
+    const std::vector<int16_t> noise = Vell::Bench::NoiseBed(who.condition);
     Collected* current = nullptr;
     struct Forward : IRecognitionReports {
         Collected** target = nullptr;
@@ -225,7 +112,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         const Utterance& utterance = set[u];
         if (utterance.learner != learner) continue;
         Outcome& outcome = outcomes[u];
-        std::vector<int16_t> audio = Vell::Testing::Synthesise(utterance.said, utterance.voice);
+        std::vector<int16_t> audio = Vell::Bench::MakeAudio(utterance, who, noise);
         if (audio.empty() || !recognizer.CanHear()) continue;
         audio.insert(audio.end(), 3200, 0);  // the button is released a moment later
         Collected reports;
@@ -252,6 +139,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.sequenceDecodes = figures.sequenceDecodes;
         outcome.sequenceSeconds = figures.sequenceSeconds;
         outcome.judgements = figures.finalJudgements;
+        outcome.confusions = figures.finalConfusions;
         outcome.baseline.assign(n, false);
         if (baseline && baseline->Prepare(Text::ExpectedWords(utterance.sentence)) && baseline->Begin()) {
             baseline->Process(audio);
@@ -262,12 +150,17 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         }
         outcome.ok = true;
         if (verbose) {
-            std::string line = "[" + utterance.voice.name + "] " + utterance.said + " |";
+            std::string line = "[" + utterance.set + " " + who.voice.name + "] " + utterance.said + " |";
             for (std::size_t i = 0; i < n; ++i) {
                 const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.ours[i];
                 line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
             }
             line += " | heard: " + TranscriptText(figures.finalHeard);
+            if (utterance.kind == Kind::NearMiss) {
+                const auto at = static_cast<std::size_t>(utterance.wrongAt);
+                line += " | confusion " + utterance.confusion + " heard " +
+                        (at < outcome.confusions.size() ? outcome.confusions[at] : std::string());
+            }
             if (baseline) {
                 line += " | baseline:";
                 for (std::size_t i = 0; i < n; ++i) {
@@ -287,11 +180,27 @@ struct Figures {
     std::map<Kind, Tally> byKind;
     double audio = 0, decode = 0, sequence = 0;
     int early = 0, correctReports = 0, used = 0, sequenceDecodes = 0, words = 0;
+    int neighbours = 0, neighboursCorrect = 0;
+    int nearMissRejected = 0, hintsRight = 0;
     std::vector<double> stops;
 
     void Add(const Utterance& utterance, const Outcome& outcome) {
         ++used;
         ours.Add(utterance.truth, outcome.ours);
+        if (utterance.kind == Kind::NearMiss) {
+            const auto at = static_cast<std::size_t>(utterance.wrongAt);
+            if (!outcome.ours[at]) {
+                ++nearMissRejected;
+                hintsRight += at < outcome.confusions.size() && outcome.confusions[at] == utterance.confusion;
+            }
+        }
+        if (utterance.wrongAt >= 0) {
+            for (int at : {utterance.wrongAt - 1, utterance.wrongAt + 1}) {
+                if (at < 0 || at >= static_cast<int>(utterance.truth.size()) || utterance.truth[static_cast<std::size_t>(at)] != 1) continue;
+                ++neighbours;
+                neighboursCorrect += outcome.ours[static_cast<std::size_t>(at)];
+            }
+        }
         byKind[utterance.kind].Add(utterance.truth, outcome.ours);
         base.Add(utterance.truth, outcome.baseline);
         audio += outcome.audioSeconds;
@@ -314,6 +223,10 @@ struct Figures {
         }
         return Pct(both.unsaidCorrect, both.unsaidJudged);
     }
+    double NearMissRejectedPct() const {
+        auto it = byKind.find(Kind::NearMiss);
+        return it == byKind.end() ? 0.0 : Pct(it->second.unsaidJudged - it->second.unsaidCorrect, it->second.unsaidJudged);
+    }
     double DifferentLineAcceptedPct() const {
         auto it = byKind.find(Kind::Different);
         return it == byKind.end() ? 0.0 : Pct(it->second.unsaidCorrect, it->second.unsaidJudged);
@@ -332,10 +245,12 @@ void PrintSummary(const char* name, Figures& f, bool baseline) {
     std::printf("%s: utterances %d, said words %d, unsaid words %d\n", name, f.used, f.ours.saidJudged, f.ours.unsaidJudged);
     std::printf("  right lines: %.1f %% said words judged correct\n",
                 Pct(f.byKind[Kind::Right].saidCorrect, f.byKind[Kind::Right].saidJudged));
-    std::printf("  substituted: %.1f %% accepted; omitted: %.1f %% accepted; different line: %.1f %% accepted\n",
+    std::printf("  substituted: %.1f %% accepted; omitted: %.1f %% accepted; different line: %.1f %% accepted; "
+                "near miss: %.1f %% rejected; neighbours of a wrong word: %.1f %% judged correct\n",
                 Pct(f.byKind[Kind::Substituted].unsaidCorrect, f.byKind[Kind::Substituted].unsaidJudged),
                 Pct(f.byKind[Kind::Omitted].unsaidCorrect, f.byKind[Kind::Omitted].unsaidJudged),
-                Pct(f.byKind[Kind::Different].unsaidCorrect, f.byKind[Kind::Different].unsaidJudged));
+                Pct(f.byKind[Kind::Different].unsaidCorrect, f.byKind[Kind::Different].unsaidJudged),
+                f.NearMissRejectedPct(), Pct(f.neighboursCorrect, f.neighbours));
     std::printf("  said correct %.1f %%, substituted or omitted accepted %.1f %%, all unsaid accepted %.1f %%, rtf %.3f, "
                 "stop p95 %.1f ms\n",
                 Pct(f.ours.saidCorrect, f.ours.saidJudged), f.SubstitutedAcceptedPct(),
@@ -352,13 +267,13 @@ void PrintSummary(const char* name, Figures& f, bool baseline) {
 int main(int argc, char** argv) {
     CLI::App app{"Judging accuracy and speed of the recogniser on synthetic voices"};
     RecognizerSettings settings;
-    std::size_t threads = Voices.size();
-    bool baseline = true, verbose = false;
-    std::string splitName = "all";
+    std::size_t threads = 2;
+    bool baseline = false, verbose = false;
+    std::vector<std::string> sets;
     std::vector<std::string> options;
     app.add_option("--threads", threads, "voices decoded in parallel (one recogniser each)");
-    app.add_option("--split", splitName, "utterances to use: tune, held-out or all")
-        ->check(CLI::IsMember({"tune", "held-out", "all"}));
+    app.add_option("--set", sets, "sets to run (tune, espeak-new-lines, espeak-voices, festival, speed-pitch, reverb, "
+                                  "noise-20db, noise-10db, lead-in, near-miss-tune, near-miss); all when none");
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
     app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
@@ -372,7 +287,8 @@ int main(int argc, char** argv) {
     app.add_option("--grammar-option", grammarOptions, "grammar search option NAME=VALUE");
     app.add_option("--loop-option", loopOptions, "phone loop search option NAME=VALUE");
     app.add_option("--sequence-option", sequenceOptions, "word sequence search option NAME=VALUE");
-    app.add_flag("!--no-baseline", baseline, "skip the general-language-model baseline");
+    app.add_flag("--baseline", baseline, "also run the general-language-model baseline");
+    app.add_flag("!--no-baseline", baseline, "skip the baseline (the default)");
     app.add_flag("--verbose", verbose, "print every utterance's verdicts");
     std::string baselineKind = "general";
     app.add_option("--baseline-kind", baselineKind, "search of the comparison run: general, sentence-lm or grammar");
@@ -381,7 +297,13 @@ int main(int argc, char** argv) {
     app.add_flag("--veto", veto, "with --language-model: it only vetoes words it heard as different words");
     app.add_flag("!--no-confidence", confidence, "accept every word the grammar search matched");
     app.add_option("--early-margin", settings.confidence.earlyMargin, "extra confidence for reports while speaking");
+    app.add_flag("!--garbage-before-wrong-counts", settings.confidence.garbageBeforeWrongWord,
+                 "garbage in the next word's place counts against a word");
     app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");
+    app.add_option("--near-miss-penalty", settings.decoder.nearMissPenalty, "grammar: penalty for a near miss (nats)");
+    app.add_option("--weak-near-miss-penalty", settings.decoder.weakNearMissPenalty,
+                   "grammar: penalty for an added vowel or a final d said as t (nats)");
+    app.add_flag("!--no-near-misses", settings.decoder.nearMisses, "no near misses of the expected words");
     app.add_option("--loop-penalty", settings.decoder.phoneLoopPenalty, "phone loop: penalty per phone (nats)");
     std::string featuresPath;
     app.add_option("--features", featuresPath, "write each word's confidence evidence to this file (for fitting)");
@@ -432,13 +354,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    const Split split = splitName == "tune" ? Split::Tune : splitName == "held-out" ? Split::HeldOut : Split::All;
-    const std::vector<Utterance> set = MakeSet(split);
+    const std::vector<Utterance> set = Vell::Bench::MakeSet(sets);
+    const std::size_t learners = Vell::Bench::Learners().size();
     std::vector<Outcome> outcomes(set.size());
     std::atomic<std::size_t> nextLearner{0};
     std::mutex printing;
     auto work = [&] {
-        for (std::size_t v; (v = nextLearner++) < Voices.size();) {
+        for (std::size_t v; (v = nextLearner++) < learners;) {
             HearLearner(set, v, settings, reference, verbose, outcomes, printing);
         }
     };
@@ -459,8 +381,8 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < outcome.judgements.size() && i < set[u].truth.size(); ++i) {
                 const PositionJudgement& j = outcome.judgements[i];
                 const std::vector<std::string> expected = Text::ExpectedWords(set[u].sentence);
-                std::fprintf(out, "%s %d %s %d %d %zu %s", set[u].heldOut ? "held-out" : "tune", static_cast<int>(set[u].kind),
-                             set[u].voice.name.c_str(), set[u].truth[i], j.matched ? 1 : 0, u,
+                std::fprintf(out, "%s %d %s %d %d %zu %s", Vell::Bench::IsTuning(set[u].set) ? "tune" : "held-out",
+                             static_cast<int>(set[u].kind), Vell::Bench::Learners()[set[u].learner].voice.name.c_str(), set[u].truth[i], j.matched ? 1 : 0, u,
                              i < expected.size() ? expected[i].c_str() : "?");
                 for (double f : j.features) std::fprintf(out, " %.5f", f);
                 std::fprintf(out, "\n");
@@ -469,19 +391,30 @@ int main(int argc, char** argv) {
         std::fclose(out);
     }
 
-    Figures all, tune, heldOut;
+    // Held out together: every set but the tuning one, near misses apart.
+    Figures all, tune, heldOut, nearMiss;
+    std::map<std::string, Figures> bySet;
+    std::vector<std::string> order;
     for (std::size_t u = 0; u < set.size(); ++u) {
         if (!outcomes[u].ok) continue;
+        const std::string& name = set[u].set;
+        if (!bySet.count(name)) order.push_back(name);
+        bySet[name].Add(set[u], outcomes[u]);
         all.Add(set[u], outcomes[u]);
-        (set[u].heldOut ? heldOut : tune).Add(set[u], outcomes[u]);
+        if (Vell::Bench::IsTuning(name)) {
+            tune.Add(set[u], outcomes[u]);
+        } else if (set[u].kind == Kind::NearMiss) {  // held-out near misses
+            nearMiss.Add(set[u], outcomes[u]);
+        } else {
+            heldOut.Add(set[u], outcomes[u]);
+        }
     }
     if (all.used == 0) {
         std::fprintf(stderr, "vell-bench-speech: no utterance could be synthesised or decoded\n");
         return 1;
     }
-    if (tune.used) PrintSummary("tuning split", tune, baseline);
-    if (heldOut.used) PrintSummary("held-out split", heldOut, baseline);
-    if (tune.used && heldOut.used) PrintSummary("whole set", all, baseline);
+    for (const std::string& name : order) PrintSummary(name.c_str(), bySet[name], baseline);
+    if (heldOut.used) PrintSummary("held-out sets together", heldOut, baseline);
 
     std::printf("early_reports_pct %.1f %%\n", Pct(all.early, all.correctReports));
     std::printf("sequence_decodes_per_word %.2f x\n", static_cast<double>(all.sequenceDecodes) / std::max(1, all.words));
@@ -490,11 +423,28 @@ int main(int argc, char** argv) {
         std::printf("baseline_said_correct_pct %.1f %%\n", Pct(all.base.saidCorrect, all.base.saidJudged));
         std::printf("baseline_unsaid_accepted_pct %.1f %%\n", Pct(all.base.unsaidCorrect, all.base.unsaidJudged));
     }
-    for (auto [name, f] : {std::pair<const char*, Figures*>{"tune", &tune}, {"heldout", &heldOut}}) {
-        if (!f->used) continue;
+    for (const std::string& name : order) {
+        Figures& f = bySet[name];
+        std::string key = name;
+        std::replace(key.begin(), key.end(), '-', '_');
+        std::printf("set_%s_said_correct_pct %.1f %%\n", key.c_str(), Pct(f.ours.saidCorrect, f.ours.saidJudged));
+        if (name != "near-miss") std::printf("set_%s_substituted_accepted_pct %.1f %%\n", key.c_str(), f.SubstitutedAcceptedPct());
+    }
+    Figures* leadIn = bySet.count("lead-in") ? &bySet["lead-in"] : nullptr;
+    for (auto [name, f] : {std::pair<const char*, Figures*>{"tune", &tune}, {"heldout", &heldOut}, {"leadin", leadIn}}) {
+        if (!f || !f->used) continue;
         std::printf("%s_said_correct_pct %.1f %%\n", name, Pct(f->ours.saidCorrect, f->ours.saidJudged));
         std::printf("%s_substituted_accepted_pct %.1f %%\n", name, f->SubstitutedAcceptedPct());
+        std::printf("%s_different_line_accepted_pct %.1f %%\n", name, f->DifferentLineAcceptedPct());
         std::printf("%s_rtf %.3f x\n", name, f->Rtf());
+    }
+    if (heldOut.used || nearMiss.used) {
+        std::printf("neighbour_said_correct_pct %.1f %%\n",
+                    Pct(heldOut.neighboursCorrect + nearMiss.neighboursCorrect, heldOut.neighbours + nearMiss.neighbours));
+    }
+    if (nearMiss.used) {
+        std::printf("near_miss_rejected_pct %.1f %%\n", nearMiss.NearMissRejectedPct());
+        std::printf("near_miss_hint_right_pct %.1f %%\n", Pct(nearMiss.hintsRight, nearMiss.nearMissRejected));
     }
     std::printf("said_correct_pct %.1f %%\n", Pct(all.ours.saidCorrect, all.ours.saidJudged));
     std::printf("substituted_accepted_pct %.1f %%\n", all.SubstitutedAcceptedPct());

@@ -255,6 +255,31 @@ std::optional<Phones> BritishVariant(const Phones& american) {
     return british;
 }
 
+std::vector<NearMissVariant> NearMissVariants(const Phones& phones) {
+    struct Swap { const char* confusion; const char* from; const char* to; };
+    static const std::array<Swap, 7> swaps = {{{"r>l", "R", "L"}, {"l>r", "L", "R"}, {"th>s", "TH", "S"},
+                                               {"th>t", "TH", "T"}, {"th>z", "DH", "Z"}, {"v>b", "V", "B"},
+                                               {"f>h", "F", "HH"}}};
+    std::vector<NearMissVariant> variants;
+    if (phones.empty()) return variants;
+    for (const Swap& swap : swaps) {
+        Phones changed = phones;
+        std::replace(changed.begin(), changed.end(), std::string(swap.from), std::string(swap.to));
+        if (changed != phones) variants.push_back({swap.confusion, std::move(changed)});
+    }
+    if (phones.back() == "D" && phones.size() > 1) {
+        Phones changed = phones;
+        changed.back() = "T";
+        variants.push_back({"d>t", std::move(changed)});
+    }
+    if (!IsVowel(phones.back()) && phones.size() > 1) {
+        Phones changed = phones;
+        changed.emplace_back(phones.back() == "T" || phones.back() == "D" ? "OW" : "UW");
+        variants.push_back({"+vowel", std::move(changed)});
+    }
+    return variants;
+}
+
 std::vector<std::string> NumberWords(const std::string& text) {
     std::size_t digits = 0;
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;

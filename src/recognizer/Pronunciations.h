@@ -49,6 +49,19 @@ Pronunciation Pronounce(const PronunciationDictionary& dictionary, const std::st
 // a syllable is AA ("after", "staff", "last", "plant").
 std::optional<Phones> BritishVariant(const Phones& american);
 
+// A near miss of the kind Japanese speakers make: a pronunciation of a
+// word with one confusion applied wherever it can be, and its label
+// (expected sound ">" sound said): "r>l", "l>r", "th>s", "th>t", "th>z"
+// (DH as Z), "v>b", "f>h", "d>t" (a final D), "+vowel" (a vowel after a
+// final consonant: UW, or OW after T and D).
+struct NearMissVariant {
+    std::string confusion;
+    Phones phones;
+};
+// The near misses of one pronunciation, one per confusion that changes it,
+// in the order above.
+std::vector<NearMissVariant> NearMissVariants(const Phones& phones);
+
 // Spells an integer written in digits as English words ("42" -> forty two);
 // ordinals with st/nd/rd/th too. Empty when the text is not such a number.
 std::vector<std::string> NumberWords(const std::string& text);

@@ -41,6 +41,12 @@ int main(int argc, char** argv) {
     app.add_option("--dict", settings.decoder.dictionary, "pronunciation dictionary");
     std::vector<std::string> options;
     app.add_option("--option", options, "decoder option NAME=VALUE (repeatable)");
+    bool verbose = false;
+    app.add_flag("--heard", verbose, "also print what the grammar search heard (standard error)");
+    app.add_flag("!--no-near-misses", settings.decoder.nearMisses, "no near misses of the expected words");
+    app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
+    app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
+    app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -53,7 +59,14 @@ int main(int argc, char** argv) {
             std::cerr << "vell-recognize: --option wants NAME=VALUE, got " << option << "\n";
             return 2;
         }
-        settings.decoder.options.emplace_back(option.substr(0, eq), option.substr(eq + 1));
+        // A name given again replaces the default of that name in every list
+        // (the library refuses a name given twice).
+        const std::string name = option.substr(0, eq);
+        for (auto* list : {&settings.decoder.options, &settings.decoder.grammarOptions,
+                           &settings.decoder.phoneLoopOptions, &settings.decoder.sequenceOptions}) {
+            std::erase_if(*list, [&](const auto& existing) { return existing.first == name; });
+        }
+        settings.decoder.options.emplace_back(name, option.substr(eq + 1));
     }
 
     Vell::Engine::Media::QueuedAudioInput input;
@@ -67,6 +80,7 @@ int main(int argc, char** argv) {
     const PeriodFigures& figures = recognizer.LastPeriod();
 
     const std::vector<std::string> words = Text::SplitAtSpaces(Text::NormaliseLine(sentence));
+    if (verbose) std::cerr << "heard: " << TranscriptText(figures.finalHeard) << "\n";
     if (json) {
         nlohmann::ordered_json out;
         out["sentence"] = sentence;

@@ -234,6 +234,24 @@ bool SentenceDecoder::AddWord(const std::string& word, const std::string& name) 
         const std::string phones = JoinPhones(variants[v]);
         if (ps_add_word(_decoder, entry.c_str(), phones.c_str(), FALSE) >= 0) added = true;
     }
+    // A derived pronunciation is itself a guess: its near misses would only
+    // be guesses of guesses.
+    if (added && _settings.nearMisses && !pronunciation.derived) {
+        std::vector<Phones> taken = variants;
+        std::map<std::string, int> perConfusion;
+        std::vector<std::string>& names = _nearMissNames[name];
+        for (const Phones& own : pronunciation.variants) {
+            for (NearMissVariant& miss : NearMissVariants(own)) {
+                if (std::find(taken.begin(), taken.end(), miss.phones) != taken.end()) continue;
+                const std::string base = "~" + miss.confusion + "~" + name;
+                const int count = ++perConfusion[miss.confusion];
+                const std::string entry = count == 1 ? base : base + "(" + std::to_string(count) + ")";
+                if (ps_add_word(_decoder, entry.c_str(), JoinPhones(miss.phones).c_str(), FALSE) < 0) continue;
+                if (count == 1) names.push_back(base);
+                taken.push_back(std::move(miss.phones));
+            }
+        }
+    }
     return added;
 }
 
@@ -293,6 +311,16 @@ bool SentenceDecoder::PrepareGrammar(const std::vector<std::string>& names, cons
         if (sayable[static_cast<std::size_t>(i)]) {
             const int32 wid = fsg_model_word_add(fsg, names[static_cast<std::size_t>(i)].c_str());
             fsg_model_trans_add(fsg, i, i + 1, 0, wid);
+            if (_settings.nearMisses) {
+                const int32 nearMiss = Penalty(logmath, _settings.nearMissPenalty);
+                const int32 weak = Penalty(logmath, _settings.weakNearMissPenalty);
+                if (auto it = _nearMissNames.find(names[static_cast<std::size_t>(i)]); it != _nearMissNames.end()) {
+                    for (const std::string& miss : it->second) {
+                        const bool isWeak = miss.starts_with("~+vowel~") || miss.starts_with("~d>t~");
+                        fsg_model_trans_add(fsg, i, i + 1, isWeak ? weak : nearMiss, fsg_model_word_add(fsg, miss.c_str()));
+                    }
+                }
+            }
         }
         fsg_model_null_trans_add(fsg, i, i + 1, skip);
     }
@@ -432,7 +460,17 @@ Heard SentenceDecoder::Segments() {
                 word.resize(paren);
             }
             segment.name = word;
-            if (auto it = _nameToWord.find(word); it != _nameToWord.end()) word = it->second;
+            if (word.front() == '~') {
+                const auto second = word.find('~', 1);
+                if (second != std::string::npos) {
+                    segment.confusion = word.substr(1, second - 1);
+                    std::string of = word.substr(second + 1);
+                    if (auto it = _nameToWord.find(of); it != _nameToWord.end()) of = it->second;
+                    word = "~" + segment.confusion + "~" + of;
+                }
+            } else if (auto it = _nameToWord.find(word); it != _nameToWord.end()) {
+                word = it->second;
+            }
             segment.word = Engine::Text::ToLower(word);
         }
         heard.segments.push_back(std::move(segment));

@@ -47,6 +47,15 @@ struct DecoderSettings {
     double garbagePhonePenalty = 25.0;
     // Expected words may also be said in their British (non-rhotic) form.
     bool britishVariants = true;
+    // The grammar also offers the near misses (NearMissVariants) of each
+    // expected word listed in the dictionary, at this penalty: a word said as its near miss is
+    // heard as that, not as the word.
+    // Synthetic and real voices alike release final stops with a trace of a
+    // vowel and voice final stops weakly: an added vowel and a final D said
+    // as T need more evidence (weakNearMissPenalty).
+    bool nearMisses = true;
+    double nearMissPenalty = 28.0;
+    double weakNearMissPenalty = 45.0;
     // Phone loop search: penalty per phone, which keeps it from splitting
     // one phone into many.
     double phoneLoopPenalty = 5.0;
@@ -91,6 +100,8 @@ struct HeardSegment {
     std::vector<std::string> pronunciation;  // those phones ("R", "IH", ...); a garbage phone's own
     std::string name;       // the decoder's name for it, without a variant's number (a
                             // garbage phone's pseudo-word); usable in a word sequence
+    std::string confusion;  // a near miss of an expected word: its confusion ("r>l"); its
+                            // word is then "~" confusion "~" the expected word
     int Frames() const { return lastFrame - firstFrame + 1; }
 };
 
@@ -166,6 +177,7 @@ private:
     std::shared_ptr<const PronunciationDictionary> _dictionary;
     std::shared_ptr<const std::vector<std::string>> _frequent;
     std::map<std::string, std::string> _nameToWord;  // decoder names that differ from the word
+    std::map<std::string, std::vector<std::string>> _nearMissNames;  // per word name, its near misses' entries
     std::map<std::string, std::vector<std::string>> _entryPhones;  // per dictionary entry, as looked up
     std::set<std::string> _warned;  // words whose derived pronunciation was logged
     bool _prepared = false;

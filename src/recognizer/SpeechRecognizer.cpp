@@ -24,6 +24,23 @@ constexpr std::size_t MaxPeriodSamples = 16000 * 300;
 
 }  // namespace
 
+std::vector<std::string> NearMissesHeard(const std::vector<std::string>& expected, const Heard& grammar,
+                                         const std::vector<bool>& heard) {
+    std::vector<std::string> confusions(expected.size());
+    std::vector<bool> used(grammar.segments.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i < heard.size() && heard[i]) continue;
+        for (std::size_t s = 0; s < grammar.segments.size(); ++s) {
+            const HeardSegment& segment = grammar.segments[s];
+            if (used[s] || segment.confusion.empty() || segment.word != "~" + segment.confusion + "~" + expected[i]) continue;
+            used[s] = true;
+            confusions[i] = segment.confusion;
+            break;
+        }
+    }
+    return confusions;
+}
+
 SpeechRecognizer::SpeechRecognizer(RecognizerSettings settings, Engine::Media::IAudioInput* input,
                                    IRecognitionReports& reports)
     : _settings(std::move(settings)), _input(input), _reports(reports), _buffer(ChunkSamples) {
@@ -84,6 +101,7 @@ void SpeechRecognizer::StartListening(const std::optional<std::string>& context)
     _listening = true;
     _figures = {};
     _lastTranscript.clear();
+    _positions.clear();
     _samplesSincePartial = 0;
     _periodAudio.clear();
     _verdicts.reset();
@@ -92,6 +110,7 @@ void SpeechRecognizer::StartListening(const std::optional<std::string>& context)
     } else if (std::vector<std::string> words = Engine::Text::ExpectedWords(*context); words.empty()) {
         Log::Warning("Recognizer: the sentence to listen for has no words; no words will be reported");
     } else {
+        _positions.assign(words.size(), {});
         _verdicts.emplace(std::move(words), _settings.stablePartials, _settings.agreement);
     }
 
@@ -130,19 +149,14 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         if (interim && _samplesSincePartial >= _settings.partialEverySamples) {
             _samplesSincePartial = 0;
             const Hypotheses hypotheses = Interim();
-            // The grammar search's words are the transcript: they are the
-            // sentence's words as far as they were heard.
-            const std::string transcript = TranscriptText(hypotheses.grammar);
-            if (transcript != _lastTranscript) {
-                _lastTranscript = transcript;
-                _reports.RealtimeSpeechResult(transcript);
-            }
             const std::vector<PositionJudgement> judgements = JudgeHeard(hypotheses, true);
-            std::vector<bool> early(judgements.size());
+            std::vector<bool> early(judgements.size()), heard(judgements.size());
             for (std::size_t i = 0; i < judgements.size(); ++i) {
                 const PositionJudgement& j = judgements[i];
+                heard[i] = j.Heard();
                 early[i] = j.Heard() && j.settled && (!_settings.confidenceCheck || j.confidence > _settings.confidence.earlyMargin);
             }
+            SendTranscript(false, heard);
             Send(_verdicts->PartialJudged(early));
         }
     }
@@ -239,14 +253,15 @@ void SpeechRecognizer::StopListening() {
             _figures.sequenceSeconds = _scorer->Seconds();
         }
         _figures.decodeSeconds += SecondsSince(finishStart);
-        const std::string transcript = TranscriptText(_figures.finalHeard);
-        if (transcript != _lastTranscript) {
-            _lastTranscript = transcript;
-            _reports.RealtimeSpeechResult(transcript);
-        }
         std::vector<bool> heard(_figures.finalJudgements.size());
         for (std::size_t i = 0; i < heard.size(); ++i) heard[i] = _figures.finalJudgements[i].Heard();
-        Send(_verdicts->FinalJudged(heard));
+        _figures.finalConfusions = NearMissesHeard(_verdicts->Expected(), hypotheses.grammar, heard);
+        for (std::size_t i = 0; i < _positions.size() && i < _figures.finalConfusions.size(); ++i) {
+            _positions[i].confusion = _figures.finalConfusions[i];
+        }
+        const std::vector<WordVerdict> verdicts = _verdicts->FinalJudged(heard);
+        Send(verdicts);
+        SendTranscript(true);
     }
     _hearing = false;
     _verdicts.reset();
@@ -271,12 +286,33 @@ void SpeechRecognizer::Judge(const std::string& text) {
         Log::Info("Recognizer: typed words ignored: no sentence to judge them against");
         return;
     }
-    _reports.RealtimeSpeechResult(text);
-    Send(_verdicts->Final(HeardWords(text)));
+    const std::vector<WordVerdict> verdicts = _verdicts->Final(HeardWords(text));
+    Send(verdicts);
+    SendTranscript(true);
+}
+
+void SpeechRecognizer::SendTranscript(bool final, const std::vector<bool>& interimHeard) {
+    if (!_verdicts) return;
+    std::vector<TranscriptPosition> positions = _positions;
+    for (std::size_t i = 0; i < positions.size() && i < interimHeard.size(); ++i) {
+        if (interimHeard[i]) positions[i].state = TranscriptPosition::State::Heard;
+    }
+    const std::string transcript = AlignedTranscript(_verdicts->Expected(), positions, final);
+    if (transcript == _lastTranscript) return;
+    _lastTranscript = transcript;
+    _reports.RealtimeSpeechResult(transcript);
 }
 
 void SpeechRecognizer::Send(const std::vector<WordVerdict>& verdicts) {
     for (const WordVerdict& verdict : verdicts) {
+        if (verdict.index >= 0 && static_cast<std::size_t>(verdict.index) < _positions.size()) {
+            auto& state = _positions[static_cast<std::size_t>(verdict.index)].state;
+            if (verdict.correct) {
+                state = TranscriptPosition::State::Heard;
+            } else if (state != TranscriptPosition::State::Heard) {
+                state = TranscriptPosition::State::Wrong;
+            }
+        }
         if (verdict.correct) {
             _reports.CorrectWordIndex(verdict.index);
         } else {

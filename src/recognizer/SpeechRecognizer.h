@@ -7,7 +7,8 @@
 // (WordConfidence.h, LocalEvidence.h). While audio arrives (Pump) a word is reported correct
 // once it has been matched stably, with a confidence margin, in successive
 // interim hypotheses; StopListening reports every remaining verdict from the
-// final hypothesis. Typed answers (Say) are
+// final hypothesis. Alongside, the aligned transcript (HeardTranscript.h)
+// goes out whenever it changes. Typed answers (Say) are
 // judged with the same alignment, so a recogniser without an audio input is
 // the "typed judgement" plug-in.
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/media/capture/AudioInput.h"
+#include "recognizer/HeardTranscript.h"
 #include "recognizer/LocalEvidence.h"
 #include "recognizer/RecognitionReports.h"
 #include "recognizer/SentenceDecoder.h"
@@ -57,9 +59,16 @@ struct PeriodFigures {
     double stopSeconds = 0.0;    // from StopListening to its last report
     std::vector<std::string> finalHeard;  // by the grammar search
     std::vector<PositionJudgement> finalJudgements;  // per expected word
+    std::vector<std::string> finalConfusions;  // per expected word: the near miss heard instead, if any
     int sequenceDecodes = 0;  // stretches decoded again for the confidence check
     double sequenceSeconds = 0.0;  // the part of decodeSeconds they took
 };
+
+// Per expected position judged wrong (`heard` false), the confusion of the
+// near miss the grammar search heard in its place (each segment used once,
+// in order), or empty.
+std::vector<std::string> NearMissesHeard(const std::vector<std::string>& expected, const Heard& grammar,
+                                         const std::vector<bool>& heard);
 
 class SpeechRecognizer : public ISpeechPlugin {
 public:
@@ -92,6 +101,9 @@ private:
     Hypotheses Finish();
     std::vector<PositionJudgement> JudgeHeard(const Hypotheses& hypotheses, bool interim);
     void Send(const std::vector<WordVerdict>& verdicts);
+    // Sends the aligned transcript when it changed; while speaking, the
+    // positions `interimHeard` are heard too.
+    void SendTranscript(bool final, const std::vector<bool>& interimHeard = {});
     void Judge(const std::string& text);
 
     RecognizerSettings _settings;
@@ -108,6 +120,7 @@ private:
     std::deque<std::string> _typedForNextPeriod;
     std::size_t _samplesSincePartial = 0;
     std::string _lastTranscript;
+    std::vector<TranscriptPosition> _positions;  // as reported this period
     PeriodFigures _figures;
     std::vector<int16_t> _buffer;
     // The period's audio (up to five minutes), decoded again in pieces

@@ -72,6 +72,7 @@ double LocalGain(const std::optional<double>& with, const std::optional<double>&
 std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& expected, const Heard& grammar,
                                               const Heard& phones, const ConfidenceWeights& weights,
                                               ISequenceScorer* local, bool interim, bool checkAll) {
+    const bool nextWrongExplains = weights.garbageBeforeWrongWord;
     std::vector<PositionJudgement> judgements(expected.size());
     // Each garbage phone is its own heard word here; garbage never matches.
     std::vector<std::string> words;
@@ -98,7 +99,12 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         const double frames = std::max(1, word.Frames());
         const double loop = ScoreOverFrames(phones, word.firstFrame, word.lastFrame);
         const double gainPerFrame = (loop - word.acoustic) / frames;
-        const bool garbageAfter = at + 1 < grammar.segments.size() && grammar.segments[at + 1].word == GarbageWord;
+        // Garbage in the place of the next expected word is that word said
+        // wrong: it tells nothing against this one, which keeps one wrong
+        // word from pulling its neighbour down with it.
+        const bool nextWrong = i + 1 < expected.size() && alignment.matchedHeard[i + 1] < 0;
+        const bool garbageAfter = at + 1 < grammar.segments.size() && grammar.segments[at + 1].word == GarbageWord &&
+                                  !(nextWrongExplains && nextWrong);
         judgement.features = {gainPerFrame,
                               gainPerFrame * frames / 10.0,
                               -word.acoustic / frames,

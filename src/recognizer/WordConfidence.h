@@ -45,6 +45,9 @@ struct ConfidenceWeights {
     double bias = 0.0;
     // Words reported while the learner still speaks need this much more.
     double earlyMargin = 1.0;
+    // Garbage right after a word where the next expected word was not heard
+    // is that word said wrong, not evidence against this one.
+    bool garbageBeforeWrongWord = true;
 
     static ConfidenceWeights Fitted();
 };

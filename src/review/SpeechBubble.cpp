@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 
+#include <algorithm>
+#include <map>
+
 namespace Vell::UI {
 
 namespace {
@@ -79,9 +82,62 @@ void SpeechBubble::DisplayDialogue(const DataContainers::DialogueData& dialogue,
     _bubbleText->SetText(std::move(text));
 }
 
+SpeechBubble::HeardLine SpeechBubble::MakeHeardLine(const std::string& transcript) {
+    // Pronunciation hints by confusion (expected sound > sound heard).
+    static const std::map<std::string, std::string> hints = {
+        {"r>l", "「r」の発音に注意: tongue does not touch the roof of the mouth"},
+        {"l>r", "「l」の発音に注意: tongue tip touches behind the top teeth"},
+        {"th>s", "「th」の発音に注意: tongue between the teeth, not behind them"},
+        {"th>t", "「th」の発音に注意: tongue between the teeth, let the air flow"},
+        {"th>z", "「th」の発音に注意: tongue between the teeth, voiced"},
+        {"v>b", "「v」の発音に注意: top teeth on the lower lip"},
+        {"f>h", "「f」の発音に注意: top teeth on the lower lip"},
+        {"d>t", "語尾の「d」に注意: keep the final d voiced"},
+        {"+vowel", "語尾に母音を付けない: end on the consonant"},
+    };
+    HeardLine line;
+    std::string hint;
+    int index = 0;
+    for (const std::string& piece : SplitOnSpaces(transcript)) {
+        if (piece.empty()) continue;
+        std::string word = piece;
+        bool wrong = false;
+        if (word.size() >= 2 && word.front() == '[' && word.back() == ']') {
+            word = word.substr(1, word.size() - 2);
+            wrong = true;
+            if (const size_t bar = word.find('|'); bar != std::string::npos) {
+                if (auto it = hints.find(word.substr(bar + 1)); it != hints.end() && hint.empty()) hint = it->second;
+                word.resize(bar);
+            }
+        }
+        if (word.empty()) continue;
+        if (wrong) line.wrongWords.push_back(index);
+        line.text += (line.text.empty() ? "" : " ") + word;
+        ++index;
+    }
+    if (!hint.empty()) line.text += "  " + hint;
+    return line;
+}
+
+float SpeechBubble::HeardFontSize(const std::string& text, float designed) {
+    // The line is laid out for one line of about 45 narrow characters at its
+    // designed size; a longer text gets two lines at a smaller size (a wide,
+    // non-ASCII character counts as two).
+    std::size_t width = 0;
+    for (unsigned char c : text) width += c < 0x80 ? 1 : ((c & 0xC0) == 0xC0 ? 2 : 0);
+    constexpr std::size_t OneLine = 45;
+    if (width <= OneLine) return designed;
+    const float twoLines = designed * 0.72f * static_cast<float>(2 * OneLine) / static_cast<float>(width);
+    return std::clamp(twoLines, designed * 0.5f, designed * 0.72f);
+}
+
 void SpeechBubble::SetRealtimeSpeechResult(const std::optional<std::string>& text) {
     if (!text || !_RealtimeSpeechResult) return;
-    _RealtimeSpeechResult->SetText(*text);
+    const HeardLine line = MakeHeardLine(*text);
+    if (_heardFontSize <= 0) _heardFontSize = _RealtimeSpeechResult->FontSize();
+    _RealtimeSpeechResult->SetFontSize(HeardFontSize(line.text, _heardFontSize));
+    _RealtimeSpeechResult->SetText(line.text);
+    for (int index : line.wrongWords) _RealtimeSpeechResult->SetWordColor(index, WrongWordColor);
 }
 
 }  // namespace Vell::UI

@@ -10,6 +10,10 @@
 // least one entry occurs in the bubble text (ordinal, case-sensitive), every
 // key word of the entries is underlined (UnderlineKeyWords). Empty entries
 // and empty words of an entry mark nothing.
+//
+// SetRealtimeSpeechResult shows the recogniser's aligned transcript on the
+// "Heard" line: words it judged wrong ("[word]" or "[word|r>l]") in red, and
+// the pronunciation hint for the first wrong word that carries a confusion.
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +35,14 @@ public:
     // The text with each word of every key entry wrapped in <u></u>; the
     // spaces between the words of a phrase stay outside the tags.
     static std::string UnderlineKeyWords(const std::vector<std::string>& blankWords, const std::string& text);
+    struct HeardLine {
+        std::string text;
+        std::vector<int> wrongWords;  // word indices of text
+    };
+    static HeardLine MakeHeardLine(const std::string& transcript);
+    // The Heard line's font size for this text, from its designed size.
+    static float HeardFontSize(const std::string& text, float designed);
+    static constexpr Engine::Color32 WrongWordColor{0xD3, 0x2F, 0x2F, 0xFF};
     // Every non-overlapping occurrence of from, left to right; an empty from changes nothing.
     static std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to);
 
@@ -50,6 +62,7 @@ private:
     Engine::RichTextLabel* _RealtimeSpeechResult = nullptr;
     TextDisplay _textDisplay = TextDisplay::English;
     bool _missingReported = false;
+    float _heardFontSize = 0.0f;  // the Heard label's designed size, read at the first transcript
 };
 
 }  // namespace Vell::UI

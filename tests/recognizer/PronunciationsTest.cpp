@@ -125,6 +125,31 @@ TEST(Pronunciations, BritishFormsDropTheRAndBroadenTheBathVowel) {
     }
 }
 
+TEST(Pronunciations, NearMissesOfTheKindsJapaneseSpeakersMake) {
+    auto phones = [](const std::string& text) {
+        Phones out;
+        std::istringstream in(text);
+        for (std::string p; in >> p;) out.push_back(p);
+        return out;
+    };
+    struct Case { const char* word; std::vector<std::pair<std::string, std::string>> misses; };
+    const std::vector<Case> cases = {
+        {"F R AY D EY", {{"r>l", "F L AY D EY"}, {"f>h", "HH R AY D EY"}}},
+        {"TH AE NG K S", {{"th>s", "S AE NG K S"}, {"th>t", "T AE NG K S"}, {"+vowel", "TH AE NG K S UW"}}},
+        {"S EH N D", {{"d>t", "S EH N T"}, {"+vowel", "S EH N D OW"}}},
+        {"DH AH", {{"th>z", "Z AH"}}},
+        {"M UW V D", {{"v>b", "M UW B D"}, {"d>t", "M UW V T"}, {"+vowel", "M UW V D OW"}}},
+        {"R IH P L AY", {{"r>l", "L IH P L AY"}, {"l>r", "R IH P R AY"}}},
+        {"AY", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const NearMissVariant& miss : NearMissVariants(phones(c.word))) got.emplace_back(miss.confusion, JoinPhones(miss.phones));
+        EXPECT_EQ(got, c.misses) << c.word;
+    }
+}
+
 TEST(Pronunciations, UnknownNamesGetAPronunciationFromEspeak) {
     auto dictionary = PronunciationDictionary::FromText(SmallDictionary);
     const Pronunciation p = Pronounce(*dictionary, "vellaria");

@@ -40,8 +40,10 @@ TEST(TypedRecognizer, JudgesTypedWordsInTheCurrentOrNextPeriod) {
     EXPECT_TRUE(reports.verdicts.empty());
     typed.StartListening(" I'm fine thanks");
     EXPECT_EQ(reports.verdicts, (std::vector<WordVerdict>{{0, true}, {1, true}, {2, false}}));
+    EXPECT_EQ(reports.transcripts.back(), "i'm fine [thanks]");
     typed.Say("thanks");
     EXPECT_EQ(reports.verdicts.back(), (WordVerdict{2, true})) << "wrong may turn correct";
+    EXPECT_EQ(reports.transcripts.back(), "i'm fine thanks");
     const std::size_t before = reports.verdicts.size();
     typed.Say("nothing right");
     EXPECT_EQ(reports.verdicts.size(), before) << "no contradiction of earlier reports";
@@ -76,23 +78,24 @@ TEST(TypedRecognizer, ANewPeriodDropsTheOldSentence) {
     EXPECT_EQ(reports.verdicts.size(), 6u) << "shutdown forgets typed words";
 }
 
-// One recogniser (the model loads once) for the decoding tests below.
+// A fresh recogniser for each decoding test below: its channel
+// normalisation adapts to what it hears, so a shared one would judge a test's
+// lines by what the tests before it said.
 class SpeechRecognizerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         input = new QueuedAudioInput();
         reports = new Reports();
         recognizer = new SpeechRecognizer({}, input, *reports);
+        ASSERT_TRUE(recognizer->CanHear()) << "the speech model should be installed";
     }
-    static void TearDownTestSuite() {
+    void TearDown() override {
         delete recognizer;
         delete reports;
         delete input;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(recognizer->CanHear()) << "the speech model should be installed";
-        reports->verdicts.clear();
-        reports->transcripts.clear();
+        recognizer = nullptr;
+        reports = nullptr;
+        input = nullptr;
     }
 
     // Streams `audio` in 100 ms pieces, as the microphone would, then stops.

@@ -55,12 +55,31 @@ TEST(WordConfidence, EvidenceOfMatchedWords) {
     EXPECT_DOUBLE_EQ(judged[1].features[1], 2.0);   // total gain / 10
     EXPECT_DOUBLE_EQ(judged[1].features[2], 2.0);   // own score per frame
     EXPECT_DOUBLE_EQ(judged[1].features[3], 0.15);  // phones per frame
-    EXPECT_DOUBLE_EQ(judged[1].features[4], 1.0) << "garbage follows";
+    EXPECT_DOUBLE_EQ(judged[1].features[4], 0.0) << "the garbage after it is \"the\" said wrong";
     EXPECT_DOUBLE_EQ(judged[1].features[5], 0.0) << "a sixth of the frames is garbage: within what a mistake leaves";
 
     ASSERT_TRUE(judged[3].matched);
     EXPECT_FALSE(judged[3].settled) << "nothing heard after the last word yet";
     EXPECT_DOUBLE_EQ(judged[3].features[4], 0.0);
+}
+
+TEST(WordConfidence, GarbageAfterAWordCountsUnlessItIsTheNextWordSaidWrong) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment(GarbageWord, 30, 39, -5.0),
+                        Segment("the", 40, 49, -20.0, 2), Segment("report", 50, 69, -100.0, 6)};
+    struct Case { const char* name; std::vector<std::string> expected; bool explains; double garbageAfterNeed; };
+    const std::vector<Case> cases = {
+        {"extra garbage before a word heard", {"we", "need", "the", "report"}, true, 1.0},
+        {"garbage in the place of a word", {"we", "need", "our", "the", "report"}, true, 0.0},
+        {"that too counts when asked", {"we", "need", "our", "the", "report"}, false, 1.0},
+    };
+    for (const Case& c : cases) {
+        ConfidenceWeights weights = ConfidenceWeights::Fitted();
+        weights.garbageBeforeWrongWord = c.explains;
+        const std::vector<PositionJudgement> judged = JudgePositions(c.expected, grammar, EvenLoop(), weights);
+        ASSERT_TRUE(judged[1].matched) << c.name;
+        EXPECT_DOUBLE_EQ(judged[1].features[4], c.garbageAfterNeed) << c.name;
+    }
 }
 
 TEST(WordConfidence, ConfidenceIsTheWeightedEvidence) {

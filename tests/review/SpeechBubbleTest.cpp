@@ -1,3 +1,4 @@
+#include <algorithm>
 // Key-word underlining and what the speech bubble shows.
 #include <gtest/gtest.h>
 
@@ -104,6 +105,39 @@ TEST_F(Bubble, TheLiveTranscriptChangesOnlyWithAText) {
     EXPECT_EQ(Shown("Heard"), "please take");
     bubble->SetRealtimeSpeechResult(std::nullopt);
     EXPECT_EQ(Shown("Heard"), "please take");
+}
+
+TEST_F(Bubble, TheHeardLineMarksWrongWordsAndHintsAtTheConfusion) {
+    struct Case { std::string transcript, shown; std::vector<int> wrong; };
+    const std::vector<Case> cases = {
+        {"could you send", "could you send", {}},
+        {"could you [send] me", "could you send me", {2}},
+        {"[could] you [send|d>t] me", "could you send me  語尾の「d」に注意: keep the final d voiced", {0, 2}},
+        {"the [report|q>x]", "the report", {1}},
+        {"", "", {}},
+    };
+    for (const Case& c : cases) {
+        bubble->SetRealtimeSpeechResult(c.transcript);
+        EXPECT_EQ(Shown("Heard"), c.shown) << c.transcript;
+        const auto words = bubble->RealtimeSpeechResult()->WordsWithColors();
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const bool wrong = std::find(c.wrong.begin(), c.wrong.end(), static_cast<int>(i)) != c.wrong.end();
+            EXPECT_EQ(words[i].color == SpeechBubble::WrongWordColor, wrong) << c.transcript << " word " << i;
+        }
+    }
+}
+
+TEST(SpeechBubbleHeardLine, ALongTranscriptGetsASmallerFontDownToHalf) {
+    struct Case { std::string text; float size; };
+    const std::vector<Case> cases = {
+        {"could you send me the report", 28.0f},
+        {std::string(45, 'a'), 28.0f},
+        {std::string(30, 'a') + "注意", 28.0f},  // 34 wide
+        {std::string(90, 'a'), 28.0f * 0.72f},
+        {std::string(180, 'a'), 14.0f},
+        {std::string(30, 'a') + "「r」の発音に注意", 28.0f * 0.72f},  // 47 wide: the Japanese counts twice
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(SpeechBubble::HeardFontSize(c.text, 28.0f), c.size) << c.text;
 }
 
 TEST_F(Bubble, ABubbleWithoutItsLabelsShowsWhatItCanAndCarriesOn) {

@@ -156,7 +156,9 @@ void SpeechController::ReceivedCorrectWordIndex(const std::string& wordIndex) { 
 
 void SpeechController::ReceivedInCorrectWordIndex(const std::string& wordIndex) { Report(wordIndex, false); }
 
-void SpeechController::ReceivedRealtimeSpeechResult(const std::string&) {}
+void SpeechController::ReceivedRealtimeSpeechResult(const std::string& result) {
+    if (_bus) _bus->Publish(Events::HeardRealtimeSpeechEvent(result));
+}
 
 bool SpeechController::Say(const std::string& text) {
     if (!_speechEngine) {

@@ -19,7 +19,8 @@
 //   ReceivedCorrectWordIndex / ReceivedInCorrectWordIndex: the index as a
 //   32-bit integer (sign and surrounding white space allowed) publishes
 //   ReceivedSpokenWordEvent(index, true / false); anything else is dropped
-//   without a log line. ReceivedRealtimeSpeechResult is accepted and ignored.
+//   without a log line. ReceivedRealtimeSpeechResult (the aligned transcript,
+//   see recognizer/HeardTranscript.h) publishes HeardRealtimeSpeechEvent with it.
 //
 // The engine (SpeechEngineKind, a setting; --speech): "recognizer" and
 // "typed" use the native engine (our recogniser on a worker thread, judging

@@ -135,6 +135,19 @@ TEST_F(SpeechControllerTest, WordReportsBecomeEventsWhenTheyAreIntegers) {
     }
 }
 
+TEST_F(SpeechControllerTest, TheLiveTranscriptIsPublishedAsHeardSpeech) {
+    Make();
+    std::vector<std::string> heard;
+    bus.Subscribe(EventDelegate<HeardRealtimeSpeechEvent>(this, "heard", [&](HeardRealtimeSpeechEvent& e) {
+        heard.push_back(e.speechText());
+    }));
+    for (const char* text : {"could you", "could you [send|d>t] me", ""}) {
+        world.Messages().PostNamed("SpeechController", "ReceivedRealtimeSpeechResult", text);
+    }
+    world.Step(1.0 / 60);
+    EXPECT_EQ(heard, (std::vector<std::string>{"could you", "could you [send|d>t] me", ""}));
+}
+
 TEST_F(SpeechControllerTest, ScriptWordsAndRecordingsReachTheEngine) {
     SpeechController& controller = Make();
     EXPECT_FALSE(controller.Say("too early"));
