@@ -25,6 +25,7 @@ trap cleanup EXIT
 # Starts vell-server on PORT (0: a free one) and sets $port from its "listening on" line.
 start_server() {
   local listen=${1:-0}
+  touch "$run/server.log"  # read below before the background job may have opened it
   "$server" serve --db "$db" --listen "127.0.0.1:$listen" >> "$run/server.log" 2>&1 &
   server_pid=$!
   local rounds=0
