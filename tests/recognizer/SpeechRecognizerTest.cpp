@@ -270,23 +270,22 @@ std::vector<double> Confidences(const std::string& sentence, const std::vector<i
     return confidences;
 }
 
-// The word sequence search on its own, over synthetic audio.
+// The word sequence search on its own, over synthetic audio. A fresh decoder
+// for each test: a search given no mean uses the channel normalisation the
+// decoder adapted to, which a shared one would carry from test to test.
 class WordSequenceSearch : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         DecoderSettings settings;
         settings.search = SearchKind::WordSequence;
-        decoder = SentenceDecoder::Create(settings).release();
-    }
-    static void TearDownTestSuite() { delete decoder; }
-    void SetUp() override {
+        owned = SentenceDecoder::Create(settings);
+        decoder = owned.get();
         ASSERT_NE(decoder, nullptr) << "the speech model should be installed";
         ASSERT_TRUE(decoder->Prepare({"send", "me", "the", "report"}));
     }
-    static SentenceDecoder* decoder;
+    std::unique_ptr<SentenceDecoder> owned;
+    SentenceDecoder* decoder = nullptr;
 };
-
-SentenceDecoder* WordSequenceSearch::decoder = nullptr;
 
 // The channel normalisation a grammar search adapts to after hearing the
 // audio, as the recogniser passes it on.
