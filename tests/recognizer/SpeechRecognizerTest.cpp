@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "SyntheticSpeech.h"
