@@ -2,7 +2,7 @@
 # Builds the generated part of the built-in content from the authored sources:
 #   images:     content/<Episode>/images/*.svg  -> OUT/Images/<Episode-prefix>/<Name>.png
 #   UI pictures: content/ui/<Folder>/<Name>.svg   -> OUT/Images/UI/<Folder>/<Name>.png
-#   model audio: each line of resources/Conversations/<Episode>.json, once per
+#   model audio: each dialogue record of resources/Conversations/*.json, once per
 #                difficulty level, spoken with espeak-ng and encoded to m4a at 48 kHz
 #                -> OUT/Audio/Dialogue/<audioLocation>_<level>.m4a
 #   recordings:  each Spoken line said by a "learner" voice, 16 kHz mono WAV
@@ -43,17 +43,17 @@ for episode_dir in "$src"/content/*/; do
       rsvg-convert "$svg" -o "$out/Images/$prefix/$name.png"
     done
   fi
-  conversation="$src/resources/Conversations/$episode.json"
-  [ -f "$conversation" ] || continue
-  levels=$(jq '[._blankWordsByDifficultyLevel | length, 1] | max' "$conversation")
-  count=$(jq '._dialouges | length' "$conversation")
-  for ((i = 0; i < count; i++)); do
-    location=$(jq -r "._dialouges[$i]._audioLocation" "$conversation")
-    [ -n "$location" ] || continue
-    speaker=$(jq -r "._dialouges[$i]._name" "$conversation")
-    type=$(jq -r "._dialouges[$i]._type" "$conversation")
+done
+
+# Every dialogue record of every content asset (conversations, voice mails,
+# branching conversations, negotiations) that names an audio location gets its
+# model audio once per difficulty level of the asset it belongs to.
+for asset in "$src"/resources/Conversations/*.json; do
+  [ -f "$asset" ] || continue
+  levels=$(jq '[(._blankWordsByDifficultyLevel // []) | length, 1] | max' "$asset")
+  while IFS=$'\t' read -r location speaker type text; do
     # Tags such as <u> are for display only.
-    text=$(jq -r "._dialouges[$i]._english" "$conversation" | sed -e 's/<[^>]*>//g')
+    text=$(printf '%s' "$text" | sed -e 's/<[^>]*>//g')
     for ((level = 0; level < levels; level++)); do
       rate=${rates[$((level < ${#rates[@]} ? level : ${#rates[@]} - 1))]}
       espeak-ng -v "$(voice_for "$speaker")" -s "$rate" -w "$tmp/line.wav" "$text"
@@ -64,5 +64,6 @@ for episode_dir in "$src"/content/*/; do
       espeak-ng -v en-gb+m1 -s 150 -w "$tmp/learner.wav" "$text"
       sox "$tmp/learner.wav" -r 16000 -c 1 -b 16 "$recordings/$location.wav"
     fi
-  done
+  done < <(jq -r '.. | objects | select((._audioLocation? // "") != "")
+           | [._audioLocation, (._name // ""), ((._type // 1) | tostring), (._english // "")] | @tsv' "$asset")
 done
