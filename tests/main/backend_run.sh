@@ -7,6 +7,9 @@
 set -euo pipefail
 case_name=$1; vell=$2; server=$3; src=$4; work=$5
 pass_script="$src/tests/main/challenge/scripts/pass.script"
+# One challenge passed of the built-in catalogue, as a whole percentage.
+challenges=$(jq '.Data | length' "$src/resources/JsonFiles/challengeDetails.json")
+one_passed=$(awk -v n="$challenges" 'BEGIN { printf "%.0f", 100 / n }')
 run="$work/$case_name"
 rm -rf "$run"; mkdir -p "$run"
 export XDG_CONFIG_HOME="$run/config"  # the credential key file lives here, not in the user's folder
@@ -130,13 +133,13 @@ grep -qF "GS auth failed - Tried silent login with user: $user" "$run/pass1.err"
 case "$case_name" in
   progress)
     cp "$pass_script" "$run/pass3.script"
-    printf '%s\n' '{"until": {"log": "LEADERBOARD_UPDATED. Score: 17"}, "timeout": 600}' \
-      '{"until": {"log": "Updated PERCENT COMPLETE:  17 for TOEIC 500"}, "timeout": 600}' >> "$run/pass3.script"
+    printf '%s\n' "{\"until\": {\"log\": \"LEADERBOARD_UPDATED. Score: $one_passed\"}, \"timeout\": 600}" \
+      "{\"until\": {\"log\": \"Updated PERCENT COMPLETE:  $one_passed for TOEIC 500\"}, \"timeout\": 600}" >> "$run/pass3.script"
     play "$device" pass3 "$run/pass3.script" --scene EP1_Meeting
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = "$one_passed" ] || fail "progress: $("$server" progress "$user" --db "$db")"
     "$server" leaderboard --db "$db" > "$run/leaderboard.json"
-    jq -e --arg u "$user" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index(17) != null' \
+    jq -e --arg u "$user" --argjson score "$one_passed" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index($score) != null' \
       "$run/leaderboard.json" > /dev/null || fail "the leaderboard lacks the score: $(cat "$run/leaderboard.json")"
     # A second device with the same account restores the progress through PROGRESS_QUERY.
     second="$run/device2"
@@ -185,7 +188,7 @@ case "$case_name" in
     [ "$(account_events | sort | uniq -d | wc -l)" -eq 0 ] || fail "a request was applied twice"
     [ "$(sql "$device/outbox.sqlite" "SELECT count(*) FROM outbox")" = 0 ] || fail "the outbox is not empty"
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = "$one_passed" ] || fail "progress: $("$server" progress "$user" --db "$db")"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
