@@ -59,7 +59,12 @@ TEST_F(AppTest, InitializeLoadsTheBuiltInCatalogueInOrder) {
     const auto& state = app.Store()->GetState();
     std::vector<int> ids;
     for (const auto& [id, challenge] : state.Challenges) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    std::vector<int> catalogueIds;
+    const auto catalogue = nlohmann::json::parse(
+        Testing::ReadFile(std::filesystem::path(VELL_SOURCE_RESOURCES) / "JsonFiles/challengeDetails.json"));
+    for (const auto& entry : catalogue["Data"]) catalogueIds.push_back(entry["_id"].get<int>());
+    ASSERT_GE(catalogueIds.size(), 2u);
+    EXPECT_EQ(ids, catalogueIds);
     EXPECT_EQ(state.Challenges.Find(1)->SceneName(), "EP1_Meeting");
     EXPECT_EQ(state.UserData.DwTotalLevels, 12);  // the built-in default
     EXPECT_EQ(state.SelectedChallenge, -1);

@@ -46,11 +46,13 @@ TEST(StateDump, UserDataInStoredFormWithoutPasswordAndChallengesInCatalogueOrder
     EXPECT_EQ(dump["UserData"]["LevelProgress"][0]["_key"], 4);
     EXPECT_EQ(dump["UserData"]["ChallengeRewardsViewed"][1]["_value"], Json::parse("[true,true]"));
 
-    ASSERT_EQ(dump["Challenges"].size(), 6u);
+    const Json catalogue = Json::parse(
+        Testing::ReadFile(std::filesystem::path(VELL_SOURCE_RESOURCES) / "JsonFiles/challengeDetails.json"))["Data"];
+    ASSERT_EQ(dump["Challenges"].size(), catalogue.size());
     EXPECT_EQ(dump["Challenges"][0].dump(),
               R"({"_id":1,"_challengeName":"Meeting a New Client","_episodeName":"Episode 1",)"
               R"("_sceneName":"EP1_Meeting","_difficultyLevels":3})");
-    EXPECT_EQ(dump["Challenges"][5]["_id"], 6);
+    EXPECT_EQ(dump["Challenges"].back()["_id"], catalogue.back()["_id"]);
 }
 
 TEST(StateDump, AnalyticsEventAndConversation) {
