@@ -166,18 +166,18 @@ ServiceResponse Once(const FeedbackContext& context, const CallerInfo& caller, c
     InTransaction(context.Db, [&](ISqlConnection& conn) {
         const std::string& key = request.IdempotencyKey;
         if (!key.empty()) {
-            auto rows = conn.Query("SELECT status, reply FROM idempotency WHERE account_id = ? AND idem_key = ?",
+            auto rows = conn.Query("SELECT status, reply FROM feedback_idempotency WHERE account_id = ? AND idem_key = ?",
                                    {caller.AccountId, key});
             if (!rows.empty()) {
                 response = {static_cast<int>(rows[0].Int(0)), rows[0].Text(1)};
                 return;
             }
-            conn.Query("INSERT INTO idempotency (account_id, idem_key, status, reply, created_at) VALUES (?, ?, 0, '', ?)",
+            conn.Query("INSERT INTO feedback_idempotency (account_id, idem_key, status, reply, created_at) VALUES (?, ?, 0, '', ?)",
                        {caller.AccountId, key, context.Now});
         }
         response = store(conn);
         if (!key.empty()) {
-            conn.Query("UPDATE idempotency SET status = ?, reply = ? WHERE account_id = ? AND idem_key = ?",
+            conn.Query("UPDATE feedback_idempotency SET status = ?, reply = ? WHERE account_id = ? AND idem_key = ?",
                        {std::int64_t{response.Status}, response.Body, caller.AccountId, key});
         }
     });

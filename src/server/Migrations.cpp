@@ -51,7 +51,10 @@ const std::vector<Migration>& Migrations() {
           "CREATE TABLE analytics_events (seq BIGINT PRIMARY KEY,"
           " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, name TEXT NOT NULL,"
           " event_values TEXT NOT NULL, event_time BIGINT NOT NULL, received_at BIGINT NOT NULL)",
-          "CREATE INDEX analytics_events_account ON analytics_events(account_id, seq)"}},
+          "CREATE INDEX analytics_events_account ON analytics_events(account_id, seq)",
+          "CREATE TABLE feedback_idempotency (account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+          " idem_key TEXT NOT NULL, status BIGINT NOT NULL, reply TEXT NOT NULL, created_at BIGINT NOT NULL,"
+          " PRIMARY KEY (account_id, idem_key))"}},
     };
     return migrations;
 }
