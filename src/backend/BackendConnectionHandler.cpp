@@ -68,7 +68,11 @@ void BackendConnectionHandler::GSServiceHandler(bool GSAvailable) {
     const std::string username = *user.Username;
     _app->Dispatch(Actions::LoginActionCreators::Login(username, *user.Password, _backend,
                                                        _placeholder ? *_placeholder : Actions::PlaceholderAccount{}));
-    if (_userReportingManager) _userReportingManager->CreateUserReport(ReportSummary, ReportDescriptionPrefix + username);
+    if (_userReportingManager) {
+        _userReportingManager->CreateUserReport(ReportSummary, ReportDescriptionPrefix + username);
+    } else {
+        LoggingUserReportFiler().CreateUserReport(ReportSummary, ReportDescriptionPrefix + username);
+    }
 }
 
 void BackendConnectionHandler::OnApplicationPause(bool paused) {

@@ -65,8 +65,8 @@ void HttpBackendClient::Send(const std::string& method, const std::string& path,
 }
 
 void HttpBackendClient::SendDurable(const std::string& method, const std::string& path, const std::string& body,
-                                    RawHandler onDone) {
-    const std::int64_t id = _outbox.Add(method, path, body);
+                                    RawHandler onDone, const std::string& key) {
+    const std::int64_t id = _outbox.Add(method, path, body, key);
     _durableHandlers[id] = std::move(onDone);
     Pump();
 }
@@ -127,6 +127,17 @@ void HttpBackendClient::LogEvent(const LogEventRequest& request, ReplyHandler<Lo
     const std::string body = ToJson(request).dump(-1, ' ', false, Json::error_handler_t::replace);
     if (request.Durable) SendDurable("POST", "/v1/event", body, handle);
     else Send("POST", "/v1/event", body, "", handle);
+}
+
+void HttpBackendClient::Post(const std::string& path, const std::string& body, const std::string& key,
+                             std::function<void(const FeedbackReply&)> onDone) {
+    Send("POST", path, body, key, [onDone = std::move(onDone)](const HttpResponse& response) {
+        if (onDone) onDone(FeedbackReply{response.Status, response.Body, response.Error});
+    });
+}
+
+void HttpBackendClient::PostDurable(const std::string& path, const std::string& body, const std::string& key) {
+    SendDurable("POST", path, body, [](const HttpResponse&) {}, key);
 }
 
 void HttpBackendClient::Connect() {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "backend/IBackendClient.h"
+#include "backend/IFeedbackTransport.h"
 #include "backend/Outbox.h"
 #include "engine/net/HttpClient.h"
 
@@ -38,7 +39,7 @@ struct HttpBackendOptions {
     double MaxRetrySeconds = 30.0;
 };
 
-class HttpBackendClient final : public IBackendClient {
+class HttpBackendClient final : public IBackendClient, public IFeedbackTransport {
 public:
     explicit HttpBackendClient(HttpBackendOptions options);
     ~HttpBackendClient() override;
@@ -54,6 +55,11 @@ public:
     void Disconnect() override;
     Engine::Rx::Subscription AddAvailabilityHandler(AvailabilityHandler handler) override;
 
+    // Feedback posts (reports, analytics) with this client's session.
+    void Post(const std::string& path, const std::string& body, const std::string& key,
+              std::function<void(const FeedbackReply&)> onDone) override;
+    void PostDurable(const std::string& path, const std::string& body, const std::string& key) override;
+
     void Update(double nowSeconds);
     std::size_t OutboxSize() const { return _outbox.Size(); }
     // Waits (at most timeoutMs) until every request sent so far has its
@@ -66,7 +72,8 @@ private:
     using RawHandler = std::function<void(const Engine::Net::HttpResponse&)>;
     void Send(const std::string& method, const std::string& path, const std::string& body, const std::string& key,
               RawHandler onDone);
-    void SendDurable(const std::string& method, const std::string& path, const std::string& body, RawHandler onDone);
+    void SendDurable(const std::string& method, const std::string& path, const std::string& body, RawHandler onDone,
+                     const std::string& key = "");
     void Pump();
     void Ping();
     void Observe(const Engine::Net::HttpResponse& response);

@@ -65,9 +65,12 @@ Outbox::Outbox(const std::filesystem::path& file) {
 
 Outbox::~Outbox() { sqlite3_close(_db); }
 
-std::int64_t Outbox::Add(const std::string& method, const std::string& path, const std::string& body) {
+std::string NewIdempotencyKey() { return NewKey(); }
+
+std::int64_t Outbox::Add(const std::string& method, const std::string& path, const std::string& body,
+                         const std::string& givenKey) {
     auto stmt = Prepare(_db, "INSERT INTO outbox (method, path, body, idem_key) VALUES (?, ?, ?, ?)");
-    const std::string key = NewKey();
+    const std::string key = givenKey.empty() ? NewKey() : givenKey;
     sqlite3_bind_text(stmt.get(), 1, method.data(), static_cast<int>(method.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt.get(), 2, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt.get(), 3, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);

@@ -24,6 +24,9 @@ struct OutboxEntry {
     std::string IdempotencyKey;
 };
 
+// 128 random bits, hex: the form of the keys Add makes.
+std::string NewIdempotencyKey();
+
 class Outbox {
 public:
     explicit Outbox(const std::filesystem::path& file);  // throws std::runtime_error when it cannot be opened
@@ -31,7 +34,10 @@ public:
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;
 
-    std::int64_t Add(const std::string& method, const std::string& path, const std::string& body);
+    // A new idempotency key is made when key is empty; a caller that tried
+    // the request once already passes the key it used.
+    std::int64_t Add(const std::string& method, const std::string& path, const std::string& body,
+                     const std::string& key = "");
     std::optional<OutboxEntry> Front() const;
     void Remove(std::int64_t id);
     std::size_t Size() const;

@@ -12,6 +12,7 @@
 #include "engine/render/HeadlessTarget.h"
 #include "engine/render/Window.h"
 #include "engine/storage/Resources.h"
+#include "engine/ui/PicturePicker.h"
 #include "engine/ui/UiRuntime.h"
 #include "main/ComponentRegistration.h"
 #include "main/InterfaceQueries.h"
@@ -168,6 +169,15 @@ bool AppHost::SetUp(std::string& error) {
         return false;
     }
     _backendService = _world->Services().SetScoped<Backend::IBackendClient>(_backend->Client());
+    _backend->LendServices(_world->Services(), settings.AnalyticsEnabled);
+    // Pictures for reports: the desktop's chooser (never headless) or this frame.
+    Engine::PicturePicker& picker = Engine::PicturePicker::Of(*_world);
+    picker.SetDesktopChooser(!_options.headless);
+    picker.SetScratchFolder(Engine::DataFolder::Path());
+    picker.SetScreenCapture([this](const std::filesystem::path& png) {
+        _target->Present(_ui->BuildNow());
+        return _target->Screenshot(png.string());
+    });
     _worldListeners.Add(_world->AddSystem(Engine::FramePhase::Input,
                                           [this] { _backend->Update(_world->Clock().UnscaledTime()); }));
 

@@ -3,7 +3,10 @@
 #include <random>
 #include <stdexcept>
 
+#include "backend/AnalyticsClient.h"
 #include "backend/EmbeddedBackend.h"
+#include "backend/UserReportClient.h"
+#include "engine/core/ServiceTable.h"
 #include "backend/HttpBackendClient.h"
 #include "engine/log/Log.h"
 #include "server/BackendService.h"
@@ -72,7 +75,19 @@ RunBackend::RunBackend(const BackendChoice& choice, const std::filesystem::path&
     Log::Info("Backend: vell-server at " + choice.Url);
 }
 
-RunBackend::~RunBackend() = default;
+RunBackend::~RunBackend() {
+    for (auto& lent : _lent) lent.Dispose();
+    _analytics.reset();  // its last batch goes to the outbox while the client exists
+}
+
+void RunBackend::LendServices(Engine::ServiceTable& services, bool analyticsEnabled) {
+    Backend::HttpBackendClient& transport = _embedded ? _embedded->Client() : *_remote;
+    _reports = std::make_unique<Backend::UserReportClient>(&transport);
+    _analytics = std::make_unique<Backend::AnalyticsClient>(&transport, analyticsEnabled);
+    if (!analyticsEnabled) Log::Info("Analytics: off in the settings; no usage events are kept or sent");
+    _lent.push_back(services.SetScoped<Backend::UserReportClient>(*_reports));
+    _lent.push_back(services.SetScoped<Backend::AnalyticsClient>(*_analytics));
+}
 
 Backend::IBackendClient& RunBackend::Client() {
     if (_embedded) return *_embedded;
@@ -82,6 +97,7 @@ Backend::IBackendClient& RunBackend::Client() {
 void RunBackend::Update(double unscaledTime) {
     if (_embedded) _embedded->Update(unscaledTime);
     else _remote->Update(unscaledTime);
+    if (_analytics) _analytics->Update(unscaledTime);
 }
 
 bool RunBackend::WaitForReplies(int timeoutMs) {

@@ -15,10 +15,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/rx/Subscription.h"
 
+namespace Vell::Engine {
+class ServiceTable;
+}
 namespace Vell::Backend {
+class AnalyticsClient;
+class UserReportClient;
 class IBackendClient;
 class EmbeddedBackend;
 class HttpBackendClient;
@@ -49,6 +55,10 @@ public:
     ~RunBackend();
 
     Backend::IBackendClient& Client();
+    // Lends the world the user-report client and the analytics client (which
+    // keeps and sends nothing unless analyticsEnabled); both use this
+    // backend's session and outbox.
+    void LendServices(Engine::ServiceTable& services, bool analyticsEnabled);
     void Update(double unscaledTime);
     // Waits (at most timeoutMs) until every request sent so far has its answer.
     bool WaitForReplies(int timeoutMs);
@@ -63,6 +73,9 @@ public:
 private:
     std::unique_ptr<Backend::EmbeddedBackend> _embedded;
     std::unique_ptr<Backend::HttpBackendClient> _remote;
+    std::unique_ptr<Backend::UserReportClient> _reports;
+    std::unique_ptr<Backend::AnalyticsClient> _analytics;
+    std::vector<Engine::Rx::Subscription> _lent;
 };
 
 }  // namespace Vell::Program

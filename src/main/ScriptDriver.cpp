@@ -1,5 +1,9 @@
 #include "main/ScriptDriver.h"
 
+#include <filesystem>
+
+#include "engine/ui/PicturePicker.h"
+
 #include <cmath>
 #include <fstream>
 #include <istream>
@@ -130,6 +134,13 @@ ScriptResult ScriptDriver::Run(const Json& command) {
     if (name == "screenshot") {
         if (auto bad = needText("screenshot")) return *bad;
         return FromHook(_hooks.screenshot, value.get<std::string>(), "screenshot");
+    }
+    if (name == "choose_file") {
+        if (auto bad = needText("choose_file")) return *bad;
+        const std::string path = value.get<std::string>();
+        if (!std::filesystem::is_regular_file(path)) return Failed("no file " + path + " to choose");
+        Engine::PicturePicker::Of(_world).ChooseNext(path);
+        return {};
     }
     if (name == "query") {
         if (auto bad = needText("query")) return *bad;

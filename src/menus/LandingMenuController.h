@@ -47,6 +47,7 @@
 #include "engine/core/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
+#include "menus/UserReporting.h"
 
 namespace Vell::Engine {
 class Preferences;
@@ -63,7 +64,6 @@ class IUserDataManager;
 namespace Vell::UI {
 
 class IllustrationViewAnimator;
-class IUserReportingManager;
 
 class LandingMenuController : public Engine::Component {
 public:

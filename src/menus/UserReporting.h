@@ -4,13 +4,12 @@
 // services; without one the menu logs the report instead.
 #include <string>
 
+#include "backend/IUserReportFiler.h"
+
 namespace Vell::UI {
 
-class IUserReportingManager {
-public:
-    virtual ~IUserReportingManager() = default;
-    virtual void CreateUserReport(const std::string& summary, const std::string& description) = 0;
-};
+// The run's UserReportingManager is bound under this contract.
+using IUserReportingManager = Backend::IUserReportFiler;
 
 // What the settings back path needs of the content downloader, beside
 // Store::IAssetBundleDownloadManager: whether a download runs.

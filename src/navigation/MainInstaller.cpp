@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include "backend/AnalyticsClient.h"
+#include "backend/AnalyticsService.h"
 #include "backend/IUserReportFiler.h"
+#include "backend/UserReportingManager.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PlatformCredentialStore.h"
 #include "persistence/UserDataManager.h"
@@ -110,6 +113,12 @@ void MainInstaller::InstallBindings(Container& container) {
     container.Bind<AppInitializer>().FromMethod(
         [](Container& c) { return std::make_shared<AppInitializer>(c.Resolve<Store::App>()); });
 
+    // Started here, right after App: the service forwards the store's analytics events.
+    container.Bind<Backend::AnalyticsService>().FromMethod([this](Container& c) {
+        return std::make_shared<Backend::AnalyticsService>(c.Resolve<Store::App>(),
+                                                           GetWorld().Services().TryGet<Backend::AnalyticsClient>());
+    });
+
     container.Bind<UserDataManager, IUserDataManager>().FromMethod([this, options](Container& c) {
         return std::make_shared<UserDataManager>(&c.Resolve<Store::App>(), options.DownloadManager, &GetWorld());
     });
@@ -125,7 +134,9 @@ void MainInstaller::InstallBindings(Container& container) {
     container.Bind<Engine::Preferences>().FromInstance(*_preferences);
     if (_credentials) container.Bind<DataContainers::ICredentialStore>().FromInstance(*_credentials);
     if (options.Backend) container.Bind<Backend::IBackendClient>().FromInstance(*options.Backend);
-    container.Bind<Backend::LoggingUserReportFiler, Backend::IUserReportFiler>();
+    if (auto* reporting = gameController->GetComponentInChildren<Backend::UserReportingManager>(true)) {
+        container.Bind<Backend::UserReportingManager, Backend::IUserReportFiler>().FromInstance(*reporting);
+    }
     if (options.DownloadManager) container.Bind<Store::IAssetBundleDownloadManager>().FromInstance(*options.DownloadManager);
     if (Events::EventController* bus = Events::EventController::Instance(GetWorld())) {
         container.Bind<Events::EventController>().FromInstance(*bus);

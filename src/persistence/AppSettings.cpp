@@ -67,6 +67,14 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
             Log::Error("Settings " + sourceName + ": /speechEngineMetered must be true or false; ignored");
         }
     }
+    if (auto found = document.find("analyticsEnabled"); found != document.end()) {
+        if (found->is_boolean()) {
+            AnalyticsEnabled = found->get<bool>();
+            ++applied;
+        } else {
+            Log::Error("Settings " + sourceName + ": /analyticsEnabled must be true or false; ignored");
+        }
+    }
     if (auto found = document.find("credentialKey"); found != document.end()) {
         if (found->is_string() && !found->get<std::string>().empty()) {
             CredentialKey = found->get<std::string>();
@@ -85,7 +93,7 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
     }
     static const char* known[] = {"contentListingUrl", "backendEndpoint", "placeholderAccount", "makerWebsiteUrl",
                                   "privacyPolicyUrl", "reportServiceUrl", "credentialKey", "speechEngine", "audioEngine",
-                                  "speechEngineMetered"};
+                                  "speechEngineMetered", "analyticsEnabled"};
     for (const auto& [name, value] : document.items()) {
         bool isKnown = false;
         for (const char* k : known) isKnown = isKnown || name == k;

@@ -8,7 +8,8 @@
 //    "placeholderAccount": {"username": "...", "password": "..."},
 //    "makerWebsiteUrl": "...", "privacyPolicyUrl": "...",
 //    "reportServiceUrl": "...", "credentialKey": "vell.backend.password",
-//    "speechEngine": "...", "speechEngineMetered": false, "audioEngine": "..."}
+//    "speechEngine": "...", "speechEngineMetered": false, "audioEngine": "...",
+//    "analyticsEnabled": true}
 // A member of the wrong type, an unknown member and a file that is not JSON
 // are logged (file and member named) and change nothing; the user's file is
 // only read, never rewritten. The placeholder password is never logged.
@@ -43,6 +44,8 @@ struct AppSettings {
     bool SpeechEngineMetered = false;
     // Which audio engine plays: "native" (our players), "desktop-test" or "none".
     std::string AudioEngine = "native";
+    // Usage events go to the backend only while this is on; off, none is kept or sent.
+    bool AnalyticsEnabled = true;
 
     // The built-in settings, then the user file over them when it exists.
     static AppSettings Load(const std::filesystem::path& userFile = DefaultUserFile());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "server/FeedbackService.h"
 #include "server/Security.h"
 #include "server/ServiceErrors.h"
 
@@ -63,11 +64,15 @@ std::int64_t BackendService::Now() const {
 ServiceResponse BackendService::Handle(const ServiceRequest& request) {
     std::string cls = ".ErrorResponse";
     try {
-        if (request.Body.size() > _options.MaxBodyBytes) {
+        const bool feedback = IsFeedbackPath(request.Path);
+        if (request.Body.size() > (feedback ? MaxReportBodyBytes : _options.MaxBodyBytes)) {
             throw RequestError(413, "BODY_TOO_LARGE", "the request body is larger than the service accepts");
         }
         const bool post = request.Method == "POST";
         const bool get = request.Method == "GET";
+        if (feedback) {
+            return HandleFeedback(request, {_db, [this](const ServiceRequest& r) -> CallerInfo { return RequireCaller(r); }, Now()});
+        }
         if (request.Path == "/v1/ping" && get) return Reply(200, Json{{"@class", ".PingResponse"}});
         if (request.Path == "/v1/register" && post) {
             cls = ".RegistrationResponse";

@@ -5,7 +5,7 @@
 //
 // Routes: POST /v1/register, POST /v1/authenticate ({"userName", "password"}),
 // GET /v1/account, GET /v1/teams, POST /v1/event (a LogEventRequest), GET
-// /v1/ping. All but register, authenticate and ping need "Authorization:
+// /v1/ping; the feedback routes of FeedbackService.h. All but register, authenticate and ping need "Authorization:
 // Bearer TOKEN". An event with an "Idempotency-Key" is applied once per
 // account and key; a repeat is answered with the stored reply.
 //
@@ -27,6 +27,7 @@ struct ServiceRequest {
     std::string Body;
     std::string Authorization;   // the "Authorization" header
     std::string IdempotencyKey;  // the "Idempotency-Key" header
+    std::string ContentType;     // the "Content-Type" header
     std::string RemoteAddress;
 };
 

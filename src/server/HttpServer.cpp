@@ -2,15 +2,31 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <charconv>
 
+#include "server/FeedbackService.h"
 #include "server/ServiceErrors.h"
 
 namespace Vell::Server {
 
 HttpServer::HttpServer(BackendService& service, std::size_t maxBodyBytes)
     : _service(service), _server(std::make_unique<httplib::Server>()) {
-    _server->set_payload_max_length(maxBodyBytes);
+    // Reports carry pictures: their routes take larger bodies; every other
+    // route is refused early, by its declared length, above maxBodyBytes.
+    _server->set_payload_max_length(std::max(maxBodyBytes, MaxReportBodyBytes));
+    _server->set_pre_routing_handler([maxBodyBytes](const httplib::Request& req, httplib::Response& res) {
+        const std::string length = req.get_header_value("Content-Length");
+        std::size_t declared = 0;
+        std::from_chars(length.data(), length.data() + length.size(), declared);
+        if (IsFeedbackPath(req.path) || declared <= maxBodyBytes) return httplib::Server::HandlerResponse::Unhandled;
+        Backend::Json body = Backend::Json::object();
+        body["@class"] = ".ErrorResponse";
+        body["error"] = ErrorObject("BODY_TOO_LARGE", "the request body is larger than the service accepts");
+        res.status = 413;
+        res.set_content(body.dump(), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     _server->set_tcp_nodelay(true);  // small replies must not wait for the peer's delayed ACK
     _server->set_read_timeout(10, 0);
     _server->set_write_timeout(10, 0);
@@ -21,6 +37,7 @@ HttpServer::HttpServer(BackendService& service, std::size_t maxBodyBytes)
         request.Body = req.body;
         request.Authorization = req.get_header_value("Authorization");
         request.IdempotencyKey = req.get_header_value("Idempotency-Key");
+        request.ContentType = req.get_header_value("Content-Type");
         request.RemoteAddress = req.remote_addr;
         ServiceResponse response = _service.Handle(request);
         res.status = response.Status;
@@ -28,6 +45,8 @@ HttpServer::HttpServer(BackendService& service, std::size_t maxBodyBytes)
     };
     for (const char* path : {"/v1/register", "/v1/authenticate", "/v1/event"}) _server->Post(path, handle);
     for (const char* path : {"/v1/account", "/v1/teams", "/v1/ping"}) _server->Get(path, handle);
+    for (const char* path : {"/v1/reports", "/v1/reports/ping", "/v1/analytics"}) _server->Post(path, handle);
+    for (const char* path : {"/v1/reports", R"(/v1/reports/([0-9a-f]+))"}) _server->Get(path, handle);
     // Failures decided by the HTTP layer itself (an oversized body, an
     // unknown path) also answer with the service's error shape.
     _server->set_error_handler([](const httplib::Request&, httplib::Response& res) {

@@ -41,6 +41,20 @@ const std::vector<Migration>& Migrations() {
          {"CREATE TABLE idempotency (account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
           " idem_key TEXT NOT NULL, status BIGINT NOT NULL, reply TEXT NOT NULL, created_at BIGINT NOT NULL,"
           " PRIMARY KEY (account_id, idem_key))"}},
+        {3,
+         {"CREATE TABLE reports (id TEXT PRIMARY KEY, seq BIGINT NOT NULL UNIQUE,"
+          " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, summary TEXT NOT NULL,"
+          " details TEXT NOT NULL, created_at BIGINT NOT NULL)",
+          "CREATE TABLE report_attachments (report_id TEXT NOT NULL REFERENCES reports(id) ON DELETE CASCADE,"
+          " position BIGINT NOT NULL, name TEXT NOT NULL, file_name TEXT NOT NULL, content_type TEXT NOT NULL,"
+          " size BIGINT NOT NULL, sha256 TEXT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (report_id, position))",
+          "CREATE TABLE analytics_events (seq BIGINT PRIMARY KEY,"
+          " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, name TEXT NOT NULL,"
+          " event_values TEXT NOT NULL, event_time BIGINT NOT NULL, received_at BIGINT NOT NULL)",
+          "CREATE INDEX analytics_events_account ON analytics_events(account_id, seq)",
+          "CREATE TABLE feedback_idempotency (account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+          " idem_key TEXT NOT NULL, status BIGINT NOT NULL, reply TEXT NOT NULL, created_at BIGINT NOT NULL,"
+          " PRIMARY KEY (account_id, idem_key))"}},
     };
     return migrations;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "server/BackendService.h"
+#include "server/FeedbackCli.h"
 #include "server/HttpServer.h"
 
 namespace Vell::Server {
@@ -59,7 +60,7 @@ std::string ReadPassword(std::istream& in) {
 
 int RunServerCli(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
     CLI::App app{"vell-server: the Vell game backend (accounts, progress values, teams, the leaderboard, log "
-                 "events) over HTTP/JSON, stored in SQLite or PostgreSQL. TLS is left to a reverse proxy."};
+                 "events, feedback reports, analytics events) over HTTP/JSON, stored in SQLite or PostgreSQL. TLS is left to a reverse proxy."};
     app.require_subcommand(1);
     std::string db = "vell-server.sqlite";
     auto addDb = [&db](CLI::App* command) {
@@ -93,6 +94,7 @@ int RunServerCli(int argc, char** argv, std::istream& in, std::ostream& out, std
     addDb(progress);
     auto* leaderboard = app.add_subcommand("leaderboard", "Print the leaderboard \"COURSE_COMPLETED\" as JSON");
     addDb(leaderboard);
+    FeedbackCommands feedback(app, db);
 
     try {
         app.parse(argc, argv);
@@ -103,6 +105,7 @@ int RunServerCli(int argc, char** argv, std::istream& in, std::ostream& out, std
     try {
         if (serve->parsed()) return Serve(db, listen, out, err);
         auto database = OpenDatabase(db);
+        if (feedback.Parsed()) return feedback.Run(*database, out);
         BackendService service(*database);
         if (userAdd->parsed()) {
             const std::string id = service.AddUser(name, ReadPassword(in));

@@ -30,7 +30,7 @@ struct Cli : ::testing::Test {
 
 TEST_F(Cli, HelpExplainsEveryCommand) {
     ASSERT_EQ(Run({"--help"}), 0);
-    for (const char* command : {"serve", "user", "progress", "leaderboard"}) {
+    for (const char* command : {"serve", "user", "progress", "leaderboard", "reports", "report", "events"}) {
         EXPECT_NE(out.find(command), std::string::npos) << command;
     }
     ASSERT_EQ(Run({"user", "--help"}), 0);
@@ -144,6 +144,66 @@ TEST_F(Cli, TwoServerProcessesOnOnePostgresDatabaseServeTheSameLearner) {
                              "application/json");
     ASSERT_TRUE(locked);
     EXPECT_EQ(locked->status, 429);
+}
+
+}  // namespace
+}  // namespace Vell::Testing
+
+namespace Vell::Testing {
+namespace {
+
+struct FeedbackCli : Cli {
+    std::string reportId;
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\x01\xff tail", 8);
+    void SetUp() override {
+        ServerHarness server(db);
+        const std::string token = server.Register("aiko", Password);
+        Json report = {{"summary", "Contact form"},
+                       {"fields", Json::array({Json{{"name", "Username"}, {"value", "aiko"}},
+                                               Json{{"name", "Description"}, {"value", "Hello"}}})},
+                       {"attachments", Json::array({Json{{"name", "Screenshot.png"}, {"fileName", "Screenshot.png"},
+                                                         {"contentType", "image/png"},
+                                                         {"data", "iVBORw0KGgoAAf8gdGFpbA=="}}})}};
+        HttpResult posted = server.Post("/v1/reports", report.dump(), token);
+        ASSERT_EQ(posted.Status, 200) << posted.Text;
+        reportId = posted.Body["reportId"];
+        Json events = {{"events", Json::array({Json{{"name", "NumSpeechRequestsSent"}, {"values", {{"TotalSpeechRequests", 3}}}}})}};
+        ASSERT_EQ(server.Post("/v1/analytics", events.dump(), token).Status, 200);
+        const std::string other = server.Register("ben", Password);
+        ASSERT_EQ(server.Post("/v1/analytics", events.dump(), other).Status, 200);
+    }
+};
+
+TEST_F(FeedbackCli, ListsAndShowsReportsAndWritesTheAttachmentOut) {
+    ASSERT_EQ(Run({"reports", "--db", db}), 0) << err;
+    EXPECT_NE(out.find(reportId + "  "), std::string::npos) << out;
+    EXPECT_NE(out.find("Contact form"), std::string::npos) << out;
+    ASSERT_EQ(Run({"reports", "--json", "--db", db}), 0) << err;
+    const Json listed = Json::parse(out);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["fields"][1]["value"], "Hello");
+    EXPECT_EQ(listed[0]["attachments"][0]["size"], png.size());
+
+    const auto file = folder.Path / "out.png";
+    ASSERT_EQ(Run({"report", reportId, "--attachment", file.string(), "--db", db}), 0) << err;
+    EXPECT_NE(out.find("Summary: Contact form"), std::string::npos) << out;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), png);
+
+    EXPECT_NE(Run({"report", "0000", "--db", db}), 0);
+    EXPECT_NE(err.find("no report"), std::string::npos) << err;
+}
+
+TEST_F(FeedbackCli, PrintsAnalyticsEventsOfOneAccountOrOfAll) {
+    ASSERT_EQ(Run({"events", "--json", "--db", db}), 0) << err;
+    EXPECT_EQ(Json::parse(out).size(), 2u);
+    ASSERT_EQ(Run({"events", "--user", "ben", "--json", "--db", db}), 0) << err;
+    const Json bens = Json::parse(out);
+    ASSERT_EQ(bens.size(), 1u);
+    EXPECT_EQ(bens[0]["userName"], "ben");
+    EXPECT_EQ(bens[0]["values"]["TotalSpeechRequests"], 3);
+    ASSERT_EQ(Run({"events", "--user", "ben", "--db", db}), 0) << err;
+    EXPECT_NE(out.find("ben  NumSpeechRequestsSent  {\"TotalSpeechRequests\":3}"), std::string::npos) << out;
 }
 
 }  // namespace
