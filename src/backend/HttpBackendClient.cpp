@@ -1,5 +1,7 @@
 #include "backend/HttpBackendClient.h"
 
+#include "engine/log/Log.h"
+
 namespace Vell::Backend {
 
 using Engine::Net::HttpRequest;
@@ -180,7 +182,15 @@ void HttpBackendClient::Ping() {
 
 void HttpBackendClient::Pump() {
     if (!_connected || !_available || _outboxInFlight || _waitingForAuth || _now < _retryAt) return;
-    auto entry = _outbox.Front();
+    std::optional<OutboxEntry> entry;
+    try {
+        entry = _outbox.Front();
+    } catch (const std::runtime_error& error) {
+        // The entries stay in the file, which is checked when the app starts next.
+        Engine::Log::Error(std::string("Outbox could not be read: ") + error.what());
+        Backoff();
+        return;
+    }
     if (!entry) return;
     if (_token.empty()) {
         _waitingForAuth = true;

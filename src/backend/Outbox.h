@@ -7,6 +7,12 @@
 // idempotency key made when it was added, sent with every attempt, so the
 // server applies it once however often it arrives. Entries never hold a
 // password or a session token. Main thread only.
+//
+// A damaged file (one SQLite's quick check refuses, or one without a usable
+// outbox table) is kept aside as "outbox.sqlite.damaged-N" with its
+// write-ahead log, logged, and a new outbox starts: nothing in it is lost.
+// Read errors later throw std::runtime_error; they are never taken for an
+// empty outbox.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -17,6 +17,9 @@ namespace Vell::Program {
 namespace {
 
 constexpr double kDefaultUntilTimeout = 30.0;
+// One command steps at most a day of game time: longer is a typing slip
+// (and a number too large for the frame count) rather than a plan.
+constexpr int kMaxStepSeconds = 24 * 3600;
 
 ScriptResult Malformed(std::string why) {
     ScriptResult result;
@@ -72,14 +75,17 @@ ScriptResult ScriptDriver::Run(const Json& command) {
     };
 
     if (name == "wait") {
-        if (!onlyMember() || !value.is_number() || value.get<double>() < 0) {
-            return Malformed("\"wait\" needs a number of seconds, 0 or more");
+        if (!onlyMember() || !value.is_number() || value.get<double>() < 0 ||
+            value.get<double>() > kMaxStepSeconds) {
+            return Malformed("\"wait\" needs a number of seconds, from 0 to " + std::to_string(kMaxStepSeconds));
         }
         return Wait(value.get<double>());
     }
     if (name == "frames") {
-        if (!onlyMember() || !value.is_number_integer() || value.get<long long>() < 0) {
-            return Malformed("\"frames\" needs a whole number, 0 or more");
+        if (!onlyMember() || !value.is_number_integer() || value.get<long long>() < 0 ||
+            value.get<double>() * _hooks.frameTime > kMaxStepSeconds) {
+            return Malformed("\"frames\" needs a whole number of frames, 0 or more, lasting at most " +
+                             std::to_string(kMaxStepSeconds) + " seconds");
         }
         return Frames(value.get<long long>());
     }
@@ -87,7 +93,8 @@ ScriptResult ScriptDriver::Run(const Json& command) {
         double timeout = kDefaultUntilTimeout;
         for (auto& [key, member] : command.items()) {
             if (key == "until") continue;
-            if (key != "timeout" || !member.is_number() || member.get<double>() < 0) {
+            if (key != "timeout" || !member.is_number() || member.get<double>() < 0 ||
+                member.get<double>() > kMaxStepSeconds) {
                 return Malformed("\"until\" takes a condition and an optional \"timeout\" in seconds");
             }
             timeout = member.get<double>();
