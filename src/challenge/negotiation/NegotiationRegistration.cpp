@@ -1,5 +1,6 @@
 #include "challenge/negotiation/NegotiationRegistration.h"
 
+#include "challenge/negotiation/NegotiationChallenge.h"
 #include "challenge/negotiation/NegotiationReader.h"
 #include "challenge/negotiation/NegotiationStructure.h"
 #include "engine/core/ComponentRegistry.h"
@@ -39,6 +40,23 @@ void RegisterNegotiationComponents() {
         .Method("BeginButtonPressed", &NegotiationStructure::BeginButtonPressed)
         .Method("TalkBtnCallback", &NegotiationStructure::TalkBtnCallback);
 
+    registry.Register<NegotiationChallenge>("NegotiationChallenge")
+        .Field("negotiationStructure", &NegotiationChallenge::_negotiationStructure)
+        .Field("titleText", &NegotiationChallenge::titleText)
+        .Field("continueBtnText", &NegotiationChallenge::continueBtnText)
+        .Field("dialogueText", &NegotiationChallenge::dialogueText)
+        .Field("continueBtn", &NegotiationChallenge::continueBtn)
+        .Field("moodSlider", &NegotiationChallenge::moodSlider)
+        .Field("responceOptionsContainer", &NegotiationChallenge::responceOptionsContainer)
+        .Field("responceOptionTemplate", &NegotiationChallenge::responceOptionTemplate)
+        .Field("onRetry", &NegotiationChallenge::_onRetry)
+        .Field("responseColor", &NegotiationChallenge::_responseColor)
+        .Method("ContinueConversation", &NegotiationChallenge::ContinueConversation);
+
+    registry.Register<NegotiationResponceOption>("NegotiationResponceOption")
+        .Field("responceText", &NegotiationResponceOption::responceText)
+        .Field("indexID", &NegotiationResponceOption::indexID)
+        .Method("SelectOption", &NegotiationResponceOption::SelectOption);
 }
 
 }  // namespace Vell::ChallengeControllers

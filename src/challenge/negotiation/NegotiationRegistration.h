@@ -8,6 +8,8 @@
 //                           (default "Prefabs/Negotiation/ChoiceButton"), speechBubble,
 //                           wordHighlighter, animatedWordHighlighter, moodMeter,
 //                           onChallengeComplete, menuBGM
+//   NegotiationChallenge    the slider screen (see NegotiationChallenge.h)
+//   NegotiationResponceOption
 namespace Vell::ChallengeControllers {
 
 void RegisterNegotiationComponents();
