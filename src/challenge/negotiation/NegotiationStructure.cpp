@@ -525,6 +525,7 @@ void NegotiationStructure::ChallengeCompleted() {
     SetActive(_moodMeter, false);
     SetActive(_talkButton, false);
     SetActive(_forceAnswerButton, false);
+    SetActive(_speechBubble, false);
 
     const std::string levelId = _gameDataManager->CurrentLevelID().value_or("");
     Engine::Log::Info("Challenge completed, CurrentLevelID: " + levelId);
