@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/text/RichTextLabel.h"
 #include "services/events/Events.h"
@@ -92,6 +93,7 @@ void NegotiationChallenge::ContinueConversation() {
                 currentChosenResponce = -1;
                 MakeResponceOptionsVisable(false);
                 SetLabel(dialogueText, _content.NegotiationParts[static_cast<size_t>(currentConversationBlock)].OpeningPhrase);
+                ShowFace(0);
                 currentConversationState = ConvesationState::OPENING;
                 return;
             }
@@ -131,6 +133,7 @@ void NegotiationChallenge::SelectResponce(Events::ChooseResponceOption& e) {
     currentChosenResponce = chosen;
     SetLabel(dialogueText, responses[static_cast<size_t>(chosen)].LongResponse);
     if (auto* label = dialogueText->GetComponent<Engine::RichTextLabel>()) label->SetColor(_responseColor);
+    ShowFace(static_cast<int>(responses[static_cast<size_t>(chosen)].Emotion));
     MakeResponceOptionsVisable(false);
 }
 
@@ -207,6 +210,13 @@ void NegotiationChallenge::EndScreen() {
 void NegotiationChallenge::SetLabel(Engine::GameObject* object, const std::string& text) {
     if (!object) return;
     if (auto* label = object->GetComponent<Engine::RichTextLabel>()) label->SetText(text);
+}
+
+void NegotiationChallenge::ShowFace(int emotion) {
+    if (!characterImage || emotion < 0 || emotion >= static_cast<int>(characterSprites.size())) return;
+    const Engine::ResourcePath& sprite = characterSprites[static_cast<size_t>(emotion)];
+    if (sprite.Empty()) return;
+    if (auto* image = characterImage->GetComponent<Engine::Image>()) image->SetSprite(sprite);
 }
 
 Engine::Slider* NegotiationChallenge::MoodSlider() const { return moodSlider ? moodSlider->GetComponent<Engine::Slider>() : nullptr; }

@@ -11,12 +11,17 @@
 // "Results" scene); below 0 it is failed: the failure title, terminator and
 // caption show, nothing is recorded, and the next continue raises onRetry.
 //
+// The other party's face (optional): characterImage shows characterSprites[e]
+// for the chosen response's emotion e (CharacterEmotion order; an empty or
+// missing entry keeps the face) and entry 0 again at each part's opening.
+//
 // Mood glide: a frame task moving the slider 2.8 % of the remaining distance
 // each frame and snapping within 0.05 of its target. The target is the last
 // glide's target (or the slider value) plus the points, kept within the
 // slider's range; a new glide replaces the running one.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "content/Negotiation.h"
 #include "engine/core/Component.h"
@@ -78,6 +83,7 @@ private:
     Engine::Task Glide(float target);
     void EndScreen();
     void SetLabel(Engine::GameObject* object, const std::string& text);
+    void ShowFace(int emotion);
     Engine::Slider* MoodSlider() const;
 
     // Scene references.
@@ -90,6 +96,8 @@ private:
     Engine::GameObject* responceOptionsContainer = nullptr;
     Engine::ResourcePath responceOptionTemplate;
     Engine::EditorEvent<> _onRetry;
+    Engine::GameObject* characterImage = nullptr;
+    std::vector<Engine::ResourcePath> characterSprites;
     Engine::Color _responseColor{0x3D / 255.0f, 0x5A / 255.0f, 0x80 / 255.0f, 1};  // the learner's answer, "#3D5A80"
 
     bool _servicesGiven = false;

@@ -51,6 +51,8 @@ void RegisterNegotiationComponents() {
         .Field("responceOptionTemplate", &NegotiationChallenge::responceOptionTemplate)
         .Field("onRetry", &NegotiationChallenge::_onRetry)
         .Field("responseColor", &NegotiationChallenge::_responseColor)
+        .Field("characterImage", &NegotiationChallenge::characterImage)
+        .Field("characterSprites", &NegotiationChallenge::characterSprites)
         .Method("ContinueConversation", &NegotiationChallenge::ContinueConversation);
 
     registry.Register<NegotiationResponceOption>("NegotiationResponceOption")

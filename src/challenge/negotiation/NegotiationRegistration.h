@@ -8,7 +8,10 @@
 //                           (default "Prefabs/Negotiation/ChoiceButton"), speechBubble,
 //                           wordHighlighter, animatedWordHighlighter, moodMeter,
 //                           onChallengeComplete, menuBGM
-//   NegotiationChallenge    the slider screen (see NegotiationChallenge.h)
+//   NegotiationChallenge    the slider screen (see NegotiationChallenge.h): negotiationStructure,
+//                           titleText, continueBtnText, dialogueText, continueBtn, moodSlider,
+//                           responceOptionsContainer, responceOptionTemplate, onRetry, responseColor,
+//                           characterImage, characterSprites
 //   NegotiationResponceOption
 namespace Vell::ChallengeControllers {
 

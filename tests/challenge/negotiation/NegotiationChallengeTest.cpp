@@ -12,6 +12,7 @@
 #include "challenge/negotiation/NegotiationRegistration.h"
 #include "engine/storage/Resources.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRegistration.h"
 #include "engine/ui/text/RichTextLabel.h"
@@ -38,6 +39,7 @@ protected:
         slider->SetMaxValue(3);
         slider->SetValue(0);
         world.CreateObject("Responses");
+        world.CreateObject("Face").AddComponent<Engine::Image>();
         screen = &world.CreateObject("Screen").AddComponent<NegotiationChallenge>();
         SetFields(*screen, {{"negotiationStructure", "Conversations/SliderTest"},
                             {"titleText", "Title"},
@@ -46,7 +48,9 @@ protected:
                             {"continueBtn", "Continue"},
                             {"moodSlider", "Mood"},
                             {"responceOptionsContainer", "Responses"},
-                            {"responceOptionTemplate", "Prefabs/Negotiation/ResponseButton"}});
+                            {"responceOptionTemplate", "Prefabs/Negotiation/ResponseButton"},
+                            {"characterImage", "Face"},
+                            {"characterSprites", {"Images/Calm", "Images/Cross", "", "Images/Glad"}}});
         screen->SetServices(&app.app, nullptr);
         screen->OnRetry().AddListener([this] { ++retries; }).AddTo(bag);
         world.Step(1.0 / 60);
@@ -209,6 +213,21 @@ TEST_F(SliderNegotiationTest, TheClosingTurnsTheLearnersBlueAnswerBackToBlack) {
     EXPECT_NE(phrase->GetColor(), Engine::Color::Black());
     Continue();
     EXPECT_EQ(phrase->GetColor(), Engine::Color::Black());
+}
+
+// Emotions: Happy (3) for "Plus two", Annoyed (1) for "Minus two", Neutral (0) for "Nothing".
+TEST_F(SliderNegotiationTest, TheOtherPartysFaceFollowsTheChosenResponsesEmotion) {
+    auto face = [this] { return world.Find("Face")->GetComponent<Engine::Image>()->Sprite().path; };
+    Continue();
+    Choose(1);
+    EXPECT_EQ(face(), "Images/Cross");
+    Continue();
+    EXPECT_EQ(face(), "Images/Cross");  // the closing keeps it
+    Continue();
+    EXPECT_EQ(face(), "Images/Calm");  // the next part opens calm
+    Continue();
+    Choose(0);                          // "Up" is Happy
+    EXPECT_EQ(face(), "Images/Glad");
 }
 
 }  // namespace
