@@ -240,6 +240,7 @@ float NegotiationStructure::PlayLine(const DialogueData& line) {
         Publish(Events::UnloadDialogueAudioEvent());
         Publish(Events::PreloadAudioEvent(line.AudioLocation));
     }
+    _lineAudioPlaying = true;
     Events::PlayAudioEvent play(line.AudioLocation);
     if (auto* bus = Bus()) bus->Publish(play);  // the audio service writes the clip's length into it
     return play.AudioLength();
@@ -313,6 +314,7 @@ Engine::Task NegotiationStructure::RunAnimation() {
 // ---------------------------------------------------------------- audio end
 
 void NegotiationStructure::OnAudioFinishedPlaying(Events::AudioFinishedPlayingEvent&) {
+    _lineAudioPlaying = false;
     const DialogueData* line = CurrentLine();
     if (!line || !_startedUp || _passed || _failed) return;
     if (_cantPlayNow || line->Type == DialogueType::Read) {
@@ -562,6 +564,7 @@ void NegotiationStructure::ChallengeFailed() {
 }
 
 void NegotiationStructure::StopChallenge() {
+    _lineAudioPlaying = false;
     SetActive(_moodMeter, false);
     Publish(Events::StopListeningEvent());
     SetActive(_speechBubble, false);
@@ -600,7 +603,8 @@ void NegotiationStructure::OnResumed(Events::ResumeApplicationEvent&) {
     SetActive(_pauseView, false);
     GetWorld().Clock().SetTimeScale(1);
     Publish(Events::ResumeAudioEvent(_menuBGM));
-    Publish(Events::PlayCurrentDialogueEvent());
+    // Only a line that was playing when the menu opened plays on; an ended one is not heard again.
+    if (_lineAudioPlaying) Publish(Events::PlayCurrentDialogueEvent());
 }
 
 void NegotiationStructure::OnQuitChallenge(Events::QuitChallengeEvent&) {

@@ -200,6 +200,8 @@ private:
     bool _talking = false;
     bool _awaitingReports = false;
     bool _releasePending = false;
+    // A line's audio is playing (started, not ended).
+    bool _lineAudioPlaying = false;
     std::deque<float> _correctWordsPercentages;
     std::vector<Engine::GameObject*> buttons;
     // The mood points of the choices on screen, by index.

@@ -274,4 +274,24 @@ TEST_F(NegotiationChallengeTest, ListenOnlyPlaysTheLearnersLinesAndWaitsAtTheCho
     EXPECT_EQ(Line(), "Last words.");
 }
 
+TEST_F(NegotiationChallengeTest, PauseStopsTheClockAndResumePlaysOnOnlyALineThatWasPlaying) {
+    Begin();
+    struct Case {
+        bool endAudioFirst;
+        bool playsOn;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        if (c.endAudioFirst) EndAudio();  // the Read line ended; the learner's line is current
+        events.Clear();
+        bus.Publish(Events::PauseApplicationEvent());
+        EXPECT_TRUE(Shown("Pause"));
+        EXPECT_EQ(world.Clock().TimeScale(), 0);
+        EXPECT_TRUE(events.Has("PauseCurrentDialogue"));
+        bus.Publish(Events::ResumeApplicationEvent());
+        EXPECT_FALSE(Shown("Pause"));
+        EXPECT_EQ(world.Clock().TimeScale(), 1);
+        EXPECT_EQ(events.Has("PlayCurrentDialogue"), c.playsOn) << c.endAudioFirst;
+    }
+}
+
 }  // namespace
