@@ -121,7 +121,8 @@ echo "$password" | "$server" user add "$user" --db "$db" > "$run/user-add.log" 2
 start_server 0
 device="$run/device1"
 new_device "$device"
-# The sample challenge has three levels; the backend hears of it when all three are passed.
+# The sample challenge has three levels; the backend hears of it when all three are passed
+# (1 of the catalogue's 7 challenges: 14 %).
 play "$device" pass1 "$pass_script" --scene EP1_Meeting
 play "$device" pass2 "$pass_script" --scene EP1_Meeting
 grep -qF "GS auth failed - Tried silent login with user: $user" "$run/pass1.err" || fail "no silent log-in report"
@@ -130,13 +131,13 @@ grep -qF "GS auth failed - Tried silent login with user: $user" "$run/pass1.err"
 case "$case_name" in
   progress)
     cp "$pass_script" "$run/pass3.script"
-    printf '%s\n' '{"until": {"log": "LEADERBOARD_UPDATED. Score: 17"}, "timeout": 600}' \
-      '{"until": {"log": "Updated PERCENT COMPLETE:  17 for TOEIC 500"}, "timeout": 600}' >> "$run/pass3.script"
+    printf '%s\n' '{"until": {"log": "LEADERBOARD_UPDATED. Score: 14"}, "timeout": 600}' \
+      '{"until": {"log": "Updated PERCENT COMPLETE:  14 for TOEIC 500"}, "timeout": 600}' >> "$run/pass3.script"
     play "$device" pass3 "$run/pass3.script" --scene EP1_Meeting
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = 14 ] || fail "progress: $("$server" progress "$user" --db "$db")"
     "$server" leaderboard --db "$db" > "$run/leaderboard.json"
-    jq -e --arg u "$user" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index(17) != null' \
+    jq -e --arg u "$user" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index(14) != null' \
       "$run/leaderboard.json" > /dev/null || fail "the leaderboard lacks the score: $(cat "$run/leaderboard.json")"
     # A second device with the same account restores the progress through PROGRESS_QUERY.
     second="$run/device2"
@@ -185,7 +186,7 @@ case "$case_name" in
     [ "$(account_events | sort | uniq -d | wc -l)" -eq 0 ] || fail "a request was applied twice"
     [ "$(sql "$device/outbox.sqlite" "SELECT count(*) FROM outbox")" = 0 ] || fail "the outbox is not empty"
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = 14 ] || fail "progress: $("$server" progress "$user" --db "$db")"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

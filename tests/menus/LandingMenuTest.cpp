@@ -214,7 +214,7 @@ TEST_F(LandingMenu, BackFromAChallengeOpenedWithoutTheListSelectsItsEpisode) {
     OpenMenu();
     EXPECT_EQ(State().SelectedEpisode, std::optional<std::string>("Episode 1"));
     EXPECT_EQ(Menu().CurrentScreen(), Screen::ChallengeMenuView);
-    EXPECT_EQ(ChallengeList().Entries().size(), 3u);
+    EXPECT_EQ(ChallengeList().Entries().size(), 4u);
 }
 
 TEST_F(LandingMenu, TheOldReviewToggleWritesThePreferenceOnlyWhenFlipped) {
