@@ -69,7 +69,8 @@ void ChallengeViewSequencer::Start() {
         PreloadConversation();
     } else if (!_negotiation.Empty()) {
         if (auto negotiation = ChallengeUtility::LoadContentAsset<DataContainers::BranchingConversation>(_negotiation)) {
-            PreloadNegotiation(*negotiation);
+            // The negotiation controller plays level 0's audio, the only level it has.
+            PreloadNegotiation(DataContainers::LevelVariant(*negotiation, 0));
             FillVocabularyPreview(negotiation->VocabLearned);
         }
     } else if (auto voiceMail = ChallengeUtility::LoadContentAsset<DataContainers::VoiceMail>(_voiceMail)) {

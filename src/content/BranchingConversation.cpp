@@ -35,4 +35,28 @@ void Read(const JsonObjectReader& in, BranchingConversation& out) {
     out.ImageReferenceList = ReadImages(in, "_imageReferences");
 }
 
+namespace {
+
+void AddLevel(std::vector<DialogueData>& lines, const std::string& suffix) {
+    for (auto& line : lines) {
+        if (!line.AudioLocation.empty()) line.AudioLocation += suffix;
+    }
+}
+
+}  // namespace
+
+BranchingConversation LevelVariant(const BranchingConversation& conversation, int level) {
+    BranchingConversation copy = conversation;
+    const std::string suffix = "_" + std::to_string(level);
+    for (auto& stage : copy.Branches) {
+        AddLevel(stage.InitialConversation, suffix);
+        for (auto& option : stage.Options) {
+            AddLevel(option.OptionConversation, suffix);
+            AddLevel(option.BothBranchCommonConversation, suffix);
+            for (auto& nested : option.BranchingOptions) AddLevel(nested.OptionConversation, suffix);
+        }
+    }
+    return copy;
+}
+
 }  // namespace Vell::DataContainers

@@ -29,4 +29,8 @@ Engine::Json ToJson(const BranchingConversation& value);
 void Read(const Engine::JsonObjectReader& in, BranchElement& out);
 void Read(const Engine::JsonObjectReader& in, BranchingConversation& out);
 
+// The copy played at a difficulty level (from 0): every line's non-empty
+// audio clip name becomes "{name}_{level}", the name the built audio has.
+BranchingConversation LevelVariant(const BranchingConversation& conversation, int level);
+
 }  // namespace Vell::DataContainers

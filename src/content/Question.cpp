@@ -9,6 +9,7 @@ Json ToJson(const BranchingOption& value) {
     Json out = Json::object();
     out["_optionDescription"] = value.OptionDescription;
     out["_optionConversation"] = ToJsonArray(value.OptionConversation);
+    if (value.MoodPoints != 0) out["_moodPoints"] = value.MoodPoints;
     return out;
 }
 
@@ -18,6 +19,7 @@ Json ToJson(const Option& value) {
     out["_optionConversation"] = ToJsonArray(value.OptionConversation);
     out["_branchOptions"] = ToJsonArray(value.BranchingOptions);
     out["_bothBranchConversation"] = ToJsonArray(value.BothBranchCommonConversation);
+    if (value.MoodPoints != 0) out["_moodPoints"] = value.MoodPoints;
     return out;
 }
 
@@ -43,6 +45,7 @@ Json ToJson(const TOEICQuestion& value) {
 void Read(const JsonObjectReader& in, BranchingOption& out) {
     out.OptionDescription = in.String("_optionDescription");
     out.OptionConversation = ReadArray<DialogueData>(in, "_optionConversation");
+    out.MoodPoints = in.Int("_moodPoints");
 }
 
 void Read(const JsonObjectReader& in, Option& out) {
@@ -50,6 +53,7 @@ void Read(const JsonObjectReader& in, Option& out) {
     out.OptionConversation = ReadArray<DialogueData>(in, "_optionConversation");
     out.BranchingOptions = ReadArray<BranchingOption>(in, "_branchOptions");
     out.BothBranchCommonConversation = ReadArray<DialogueData>(in, "_bothBranchConversation");
+    out.MoodPoints = in.Int("_moodPoints");
 }
 
 void Read(const JsonObjectReader& in, Question& out) {

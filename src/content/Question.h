@@ -11,6 +11,7 @@ namespace Vell::DataContainers {
 struct BranchingOption {
     std::string OptionDescription;                 // _optionDescription
     std::vector<DialogueData> OptionConversation;  // _optionConversation
+    int MoodPoints = 0;                            // _moodPoints: mood steps when chosen (optional)
     friend bool operator==(const BranchingOption&, const BranchingOption&) = default;
 };
 
@@ -21,6 +22,7 @@ struct Option {
     std::vector<DialogueData> OptionConversation;            // _optionConversation
     std::vector<BranchingOption> BranchingOptions;           // _branchOptions
     std::vector<DialogueData> BothBranchCommonConversation;  // _bothBranchConversation
+    int MoodPoints = 0;  // _moodPoints: mood steps when chosen in a negotiation (optional)
     friend bool operator==(const Option&, const Option&) = default;
 };
 

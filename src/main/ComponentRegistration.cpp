@@ -2,6 +2,7 @@
 
 #include "backend/BackendComponents.h"
 #include "challenge/ChallengeComponents.h"
+#include "challenge/negotiation/NegotiationRegistration.h"
 #include "challenge/staging/StagingRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
@@ -25,6 +26,7 @@ void RegisterAllComponents() {
     Backend::RegisterBackendComponents();
     ChallengeUtility::RegisterChallengeComponents();
     ChallengeControllers::RegisterStagingComponents();
+    ChallengeControllers::RegisterNegotiationComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
     UI::RegisterMenuComponents();

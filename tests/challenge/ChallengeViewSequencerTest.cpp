@@ -177,12 +177,13 @@ TEST_F(SequencerTest, VoiceMailPreloadsOnlyTheAudioItHas) {
     EXPECT_EQ(cells[0]->english, "message");
 }
 
+// The clips of level 0, the one level a negotiation is played at.
 TEST_F(SequencerTest, NegotiationPreloadsEveryBranchInItsOrder) {
     Load("SequencerNegotiation");
     world.Step(1.0 / 60);
     std::vector<std::string> expected;
     for (const char* clip : {"B1_Init1", "B1_Init2", "B1_O1", "B1_O2", "B1_O1_Common", "B1_O2_Common", "B1_O1_N1", "B2_Init1"}) {
-        expected.push_back(std::string("PreloadAudio:Audio/Dialogue/") + clip);
+        expected.push_back(std::string("PreloadAudio:Audio/Dialogue/") + clip + "_0");
     }
     EXPECT_EQ(events.With("PreloadAudio:"), expected);
 }

@@ -167,6 +167,7 @@ TEST(ContentImages, NameIsTheLastSegmentWithoutExtension) {
     EXPECT_EQ(FindImage(images, "Desk")->Path, "A/Desk");  // the first match wins
 }
 
+// Every shipped content asset reads as the kind its first member names, and has content.
 TEST(ContentAssets, ShippedConversationsRead) {
     const std::filesystem::path folder = std::filesystem::path(VELL_SOURCE_RESOURCES) / "Conversations";
     if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no conversations shipped";
@@ -176,9 +177,25 @@ TEST(ContentAssets, ShippedConversationsRead) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        Conversation conversation;
-        EXPECT_NO_THROW(conversation = ParseContentAsset<Conversation>(text.str(), entry.path().filename().string()));
-        EXPECT_FALSE(conversation.Dialogue.empty()) << entry.path();
+        const std::string name = entry.path().filename().string();
+        const Json json = Vell::Engine::ParseJsonText(text.str());
+        if (json.contains("_branch")) {
+            BranchingConversation negotiation;
+            EXPECT_NO_THROW(negotiation = ParseContentAsset<BranchingConversation>(text.str(), name));
+            EXPECT_FALSE(negotiation.Branches.empty()) << entry.path();
+        } else if (json.contains("_negotiationParts")) {
+            Negotiation negotiation;
+            EXPECT_NO_THROW(negotiation = ParseContentAsset<Negotiation>(text.str(), name));
+            EXPECT_FALSE(negotiation.NegotiationParts.empty()) << entry.path();
+        } else if (json.contains("_openingDialogue")) {
+            VoiceMail voiceMail;
+            EXPECT_NO_THROW(voiceMail = ParseContentAsset<VoiceMail>(text.str(), name));
+            EXPECT_FALSE(voiceMail.OpeningDialogue.English.empty()) << entry.path();
+        } else {
+            Conversation conversation;
+            EXPECT_NO_THROW(conversation = ParseContentAsset<Conversation>(text.str(), name));
+            EXPECT_FALSE(conversation.Dialogue.empty()) << entry.path();
+        }
         ++read;
     }
     EXPECT_GT(read, 0);
