@@ -3,6 +3,7 @@
 #include "backend/BackendComponents.h"
 #include "challenge/ChallengeComponents.h"
 #include "challenge/staging/StagingRegistration.h"
+#include "characters/CharacterRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
@@ -27,6 +28,7 @@ void RegisterAllComponents() {
     ChallengeControllers::RegisterStagingComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
+    UI::RegisterCharacterComponents();
     UI::RegisterMenuComponents();
 }
 
