@@ -62,6 +62,11 @@ void ModalPopup::OnShow(ShowModalPopupEvent& e) {
         if (size > 0) _popUpText->SetFontSize(size);
     }
     if (!_popUp) return;
+    if (_popUpText) {
+        // The popup wraps its text: as wide as the text, up to _maxTextWidth.
+        const Engine::Vector2 text = _popUpText->PreferredSize(_maxTextWidth);
+        _popUp->Rect().sizeDelta = {text.x + 2 * _padding.x, text.y + 2 * _padding.y};
+    }
     _popUp->Rect().anchorMin = {0, 0};
     _popUp->Rect().anchorMax = {0, 0};
     _popUp->Rect().pivot = {0.5f, 1};

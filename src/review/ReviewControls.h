@@ -13,10 +13,12 @@
 // ModalPopup: ShowModalPopupEvent sets popUpText (text, size truncated to a
 // whole number), moves popUp so that the middle of its bottom edge is at the
 // event's point (canvas units under a parent at the canvas origin), brings it
-// in front of its siblings and shows it; HideModalPopupEvent hides it.
+// in front of its siblings and shows it, sized to its text (at most
+// maxTextWidth wide) plus padding; HideModalPopupEvent hides it.
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Types.h"
 
 namespace Vell::Engine {
 class GameObject;
@@ -71,6 +73,8 @@ private:
     friend void RegisterReviewComponents();
     Engine::GameObject* _popUp = nullptr;
     Engine::RichTextLabel* _popUpText = nullptr;
+    float _maxTextWidth = 560;
+    Engine::Vector2 _padding{28, 14};
 };
 
 }  // namespace Vell::UI

@@ -87,7 +87,9 @@ void RegisterReviewComponents() {
         .Method("ReadThroughEnded", &LowerButtonPanel::ReadThroughEnded);
     registry.Register<ModalPopup>("ModalPopup")
         .Field("popUp", &ModalPopup::_popUp)
-        .Field("popUpText", &ModalPopup::_popUpText);
+        .Field("popUpText", &ModalPopup::_popUpText)
+        .Field("maxTextWidth", &ModalPopup::_maxTextWidth)
+        .Field("padding", &ModalPopup::_padding);
     registry.Register<WordWrapLayoutGroup>("WordWrapLayoutGroup")
         .Field("padding", &WordWrapLayoutGroup::_padding)
         .Field("spacing", &WordWrapLayoutGroup::_spacing);

@@ -22,7 +22,7 @@
 //   TMWordButton   wordButton (Button), label (Text), _tmWordHighlighter, popupOffset
 //   LowerButtonPanel  _translateButtonText, _playButtonText (Text), playText, pauseText;
 //                  methods TranslateAction, PlayPauseAction, ReadThroughEnded
-//   ModalPopup     popUp (object), popUpText (Text)
+//   ModalPopup     popUp (object), popUpText (Text), maxTextWidth, padding [x, y]
 //   WordWrapLayoutGroup  padding, spacing
 namespace Vell::UI {
 

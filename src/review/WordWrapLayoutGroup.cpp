@@ -3,15 +3,30 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/ILabel.h"
+#include "engine/ui/Layout.h"
 
 namespace Vell::UI {
 
 std::vector<Engine::Vector2> WordWrapLayoutGroup::ChildSizes(const Engine::GameObject& object,
                                                              const Engine::Rect& rect) const {
+    // A label child is measured against the whole row, so that a word never
+    // wraps inside its own button.
+    const float rowWidth = Inner(rect).width;
     std::vector<Engine::Vector2> sizes;
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         const Engine::GameObject* child = object.Child(i);
-        if (Engine::TakesPartInLayout(*child)) sizes.push_back(Engine::PreferredSize(*child, rect));
+        if (!Engine::TakesPartInLayout(*child)) continue;
+        Engine::Vector2 size = Engine::PreferredSize(*child, rect);
+        for (const auto& component : child->Components()) {
+            auto* element = dynamic_cast<Engine::ILayoutElement*>(component.get());
+            if (!element || !component->Enabled()) continue;
+            const Engine::Vector2 wish = element->PreferredSize(rowWidth);
+            if (wish.x >= 0) size.x = std::min(wish.x, rowWidth);
+            if (wish.y >= 0) size.y = wish.y;
+            break;
+        }
+        sizes.push_back(size);
     }
     return sizes;
 }
