@@ -17,7 +17,7 @@ template <class Avatar>
 void EmotionFromDialogue<Avatar>::Start() {
     if (!_reader) return;
     _reader->OnDialogueChanged()
-        .AddListener([this](const DataContainers::DialogueData& line) { SetEmotion(line); })
+        .AddListener([this](const DataContainers::DialogueData& line) { _pending = line; })
         .AddTo(this->Disposables());
 }
 

@@ -5,10 +5,13 @@
 // (ASCII letters compared ignoring case) gets the line's emotion; with no
 // such target nothing changes. With a conversation reader set (scene field
 // "reader"), every line it makes current is passed to SetEmotion, from this
-// component's start to its destruction.
+// component's start to its destruction, at the LateUpdate after the line
+// arrives: the line's own staging picture (set as the line changes) gives
+// way to its emotion's picture.
 //
 //   SetEmotionFromDialogue        targets are CharacterAvatar (sprites)
 //   SetAvatarEmotionFromDialogue  targets are CharacterAvatarScript (UI images)
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,15 @@ public:
 
 protected:
     void Start() override;
+    void LateUpdate() override {
+        if (!_pending) return;
+        const DataContainers::DialogueData line = std::move(*_pending);
+        _pending.reset();
+        SetEmotion(line);
+    }
+
+private:
+    std::optional<DataContainers::DialogueData> _pending;
 };
 
 using SetEmotionFromDialogue = EmotionFromDialogue<CharacterAvatar>;

@@ -78,7 +78,11 @@ protected:
 
     std::string Picture(const std::string& name) { return Get<Engine::Image>(name).Sprite().path; }
     ChallengeUtility::ConversationReader& Reader() { return Get<ChallengeUtility::ConversationReader>("Reader"); }
-    void Say(const DialogueData& line) { Reader().OnDialogueChanged().Invoke(line); }
+    // The reader makes the line current; the avatars follow at that frame's end.
+    void Say(const DialogueData& line) {
+        Reader().OnDialogueChanged().Invoke(line);
+        Frames(1);
+    }
 
     std::vector<Events::SetCameraFocusPositionEvent> focuses;
     Engine::Rx::DisposeBag subscriptions;
@@ -110,6 +114,14 @@ TEST_F(Characters, EachLineSetsItsSpeakersPictureAndOnlyTheImageCharacterHasNerv
     }
     EXPECT_EQ(Get<UI::CharacterAvatar>("Carter").CurrentEmotion(), CharacterEmotion::Neutral);
     EXPECT_EQ(Get<UI::CharacterAvatarScript>("Ken").CurrentEmotion(), CharacterEmotion::Shy);
+}
+
+TEST_F(Characters, TheEmotionPictureReplacesAPictureSetAsTheLineChanges) {
+    Reader().OnDialogueChanged().AddListener([this](const DialogueData&) {
+        Get<Engine::Image>("Carter").SetSprite(Engine::ResourcePath{"Images/EP1/Carter"});  // as the staging does
+    }).AddTo(subscriptions);
+    Say(Said("Ms. Carter", CharacterEmotion::Shy));
+    EXPECT_EQ(Picture("Carter"), "Images/EP1/CarterShy");
 }
 
 TEST_F(Characters, AnImageCharacterBecomesVisibleWithItsFirstEmotion) {
