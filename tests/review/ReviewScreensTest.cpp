@@ -3,11 +3,12 @@
 // word colours, the translate button, the gloss popup, the read-through and Next.
 #include <gtest/gtest.h>
 
-#include "../menus/MenuSupport.h"
+#include "ReviewSupport.h"
 #include "engine/core/SceneLoader.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/text/RichTextLabel.h"
 #include "review/ReviewControls.h"
@@ -33,10 +34,10 @@ DialogueData Line(std::string speaker, std::string english, std::string japanese
     return line;
 }
 
-class ReviewScreen : public MenuWorld {
+class ReviewScreen : public ReviewWorld {
 protected:
     void SetUp() override {
-        MenuWorld::SetUp();
+        ReviewWorld::SetUp();
         UI::RegisterEffectsComponents();
         UI::RegisterReviewComponents();
         OpenMenu();
