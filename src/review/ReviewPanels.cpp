@@ -42,6 +42,7 @@ void ReviewPanelBase::Awake() {
 }
 
 void ReviewPanelBase::Start() {
+    if (!_claimed) return;  // a duplicate, removed at the end of this frame
     Engine::GameObject* named = GetWorld().Find("GameDataManager", true);
     _gameDataManager = named ? named->GetComponent<GameControllers::GameDataManager>() : nullptr;
     if (!_gameDataManager) _gameDataManager = _injectedGameDataManager;
