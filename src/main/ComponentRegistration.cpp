@@ -4,6 +4,7 @@
 #include "challenge/ChallengeComponents.h"
 #include "challenge/negotiation/NegotiationRegistration.h"
 #include "challenge/staging/StagingRegistration.h"
+#include "characters/CharacterRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
@@ -29,6 +30,7 @@ void RegisterAllComponents() {
     ChallengeControllers::RegisterNegotiationComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
+    UI::RegisterCharacterComponents();
     UI::RegisterMenuComponents();
 }
 

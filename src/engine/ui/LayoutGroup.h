@@ -35,6 +35,7 @@ public:
     virtual Vector2 PreferredSize(const GameObject& object, const Rect& rect) const = 0;
 
     void SetPadding(Padding padding) { _padding = padding; }
+    const Padding& GetPadding() const { return _padding; }
     void SetChildAlignment(TextAnchor alignment) { _childAlignment = alignment; }
 
 protected:

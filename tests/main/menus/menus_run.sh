@@ -2,7 +2,7 @@
 # Scripted headless runs of the menus through the real program, checked from
 # the script driver's answers and the saved user data file.
 # usage: menus_run.sh CASE VELL SOURCE_DIR WORK_DIR
-#   CASE: newcomer
+#   CASE: newcomer | oldreview
 # Screenshots go to $VELL_SCREENSHOTS (default WORK_DIR/screenshots).
 set -euo pipefail
 case_name=$1; vell=$2; src=$3; work=$4
@@ -44,8 +44,38 @@ case "$case_name" in
     [ "$(logged "Challenge completed, CurrentLevelID: EP1_Meeting")" -eq 3 ] || fail "expected three passes"
     [ "$(logged "Scene transition is already taking place!")" -eq 0 ] || fail "a scene change was asked for twice"
     check "userData.json holds the completed challenge" '.LevelProgress | tostring | test("\"_value\":1")' "$(cat "$data/userData.json")"
-    for name in landing episodes transition-half challenges-bar challenges-return; do
-      file="$shots/menu-$name.png"
+    # The review after each pass: every line, the learner's lines' words in
+    # the right-word colour, the Japanese on "日本語" and back.
+    queries=$(jq -s -c '[.[] | select(.object?) | .object]' "$answers")
+    check "the review lists the conversation's ten lines" \
+      '[.[] | select(.name == "Sentence 10 English")][0].text == "Thank you for your time. See you on Wednesday."' "$queries"
+    check "Ms. Carter's line is black: she reads it, nothing is judged" \
+      '[.[] | select(.name == "Sentence 1 English")][0].words | length > 0 and all(.[]; .color == "#000000FF")' "$queries"
+    check "the learner's line said right shows every word in the right-word colour, on every pass and after 英語" \
+      '[.[] | select(.name == "Sentence 2 English")] | length == 4 and all(.[]; .active and (.words | length == 10 and all(.[]; .color == "#008000FF")))' "$queries"
+    check "日本語 shows the Japanese line" \
+      '[.[] | select(.name == "Sentence 2 Japanese")][0] | .active and .text == "おはようございます、カーターさん。お会いできて光栄です。"' "$queries"
+    [ "$(logged "Scene loaded: Review")" -eq 3 ] || fail "expected three reviews"
+    check "the quit challenge left the progress as it was" \
+      '[.[] | .UserData.LevelProgress[] | select(._key == 1) | ._value] | .[3] == 1' "$states"
+    for name in menu-landing menu-episodes menu-transition-half menu-challenges-bar menu-challenges-return \
+                review-complete review-english review-japanese; do
+      file="$shots/$name.png"
+      [ -s "$file" ] || fail "no screenshot $file"
+      [ "$(file -b "$file" | cut -d, -f2)" = " 750 x 1334" ] || fail "$file is not 750 x 1334"
+    done
+    echo "screenshots in $shots"
+    ;;
+  oldreview)
+    echo '{"OldReviewPanel": 1}' > "$data/preferences.json"
+    play "$scripts/oldreview.script"
+    queries=$(jq -s -c '[.[] | select(.object?) | .object]' "$answers")
+    check "a key word of the line is an underlined, pressable word button" \
+      '[.[] | select(.name == "Word: schedule")][0] | .interactable == true and .text == "schedule"' "$queries"
+    check "an ordinary word is not pressable" '[.[] | select(.name == "Word: Ken.")][0].interactable == false' "$queries"
+    [ "$(logged "Scene loaded: Review_Old")" -eq 1 ] || fail "the preference did not open the older review"
+    for name in review-old review-old-gloss review-old-japanese; do
+      file="$shots/$name.png"
       [ -s "$file" ] || fail "no screenshot $file"
       [ "$(file -b "$file" | cut -d, -f2)" = " 750 x 1334" ] || fail "$file is not 750 x 1334"
     done
