@@ -37,8 +37,8 @@ make_line() {
     esac
   fi
   # Pitch-preserving stretch, silence trimmed to a short lead-in and tail, peak level evened.
-  sox "$work/raw.wav" -r 48000 "$work/line.wav" silence 1 0.02 0.5% reverse silence 1 0.02 0.5% reverse \
-    tempo -s "$tempo" norm -2 pad 0.1 0.3
+  sox -V1 "$work/raw.wav" -r 48000 "$work/line.wav" silence 1 0.02 0.5% reverse silence 1 0.02 0.5% reverse \
+    tempo -s "$tempo" norm -3 pad 0.1 0.3
   ffmpeg -nostdin -loglevel error -y -i "$work/line.wav" -ar 48000 -ac 1 -c:a aac -b:a 64k -f ipod "$work/line.m4a"
   mv "$work/line.m4a" "$output"
 }
