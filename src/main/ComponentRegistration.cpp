@@ -3,6 +3,7 @@
 #include "backend/BackendComponents.h"
 #include "challenge/ChallengeComponents.h"
 #include "challenge/staging/StagingRegistration.h"
+#include "challenge/tutorial/TutorialRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
@@ -25,6 +26,7 @@ void RegisterAllComponents() {
     Backend::RegisterBackendComponents();
     ChallengeUtility::RegisterChallengeComponents();
     ChallengeControllers::RegisterStagingComponents();
+    ChallengeControllers::RegisterTutorialComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
     UI::RegisterMenuComponents();
