@@ -131,8 +131,14 @@ void TutorialController::OnSkipSpeach() {
     _conversationReader->NextDialogue();
 }
 
+// The audio service's players outlive the scene: the tutorial's preloaded
+// lines are released here, or the next scene's lines would find no free player.
 void TutorialController::OnCloseTutorial() {
     Engine::Log::Info("Tutorial closed");
+    if (auto* bus = Events::EventController::Instance(GetWorld())) {
+        bus->Publish(Events::StopListeningEvent());
+        bus->Publish(Events::UnloadDialogueAudioEvent());
+    }
     GetWorld().LoadScene("Start");
 }
 
