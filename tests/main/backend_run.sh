@@ -127,16 +127,19 @@ play "$device" pass2 "$pass_script" --scene EP1_Meeting
 grep -qF "GS auth failed - Tried silent login with user: $user" "$run/pass1.err" || fail "no silent log-in report"
 [ "$(jq -r .Password "$device/userData.json")" = "" ] || fail "the password stayed in userData.json"
 
+# One challenge of the catalogue completed, as a whole percentage (halves to even).
+percent=$(awk -v n="$(jq '.Data | length' "$src/resources/JsonFiles/challengeDetails.json")" 'BEGIN { printf "%.0f", 100 / n }')
+
 case "$case_name" in
   progress)
     cp "$pass_script" "$run/pass3.script"
-    printf '%s\n' '{"until": {"log": "LEADERBOARD_UPDATED. Score: 17"}, "timeout": 600}' \
-      '{"until": {"log": "Updated PERCENT COMPLETE:  17 for TOEIC 500"}, "timeout": 600}' >> "$run/pass3.script"
+    printf '%s\n' "{\"until\": {\"log\": \"LEADERBOARD_UPDATED. Score: $percent\"}, \"timeout\": 600}" \
+      "{\"until\": {\"log\": \"Updated PERCENT COMPLETE:  $percent for TOEIC 500\"}, \"timeout\": 600}" >> "$run/pass3.script"
     play "$device" pass3 "$run/pass3.script" --scene EP1_Meeting
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = "$percent" ] || fail "progress: $("$server" progress "$user" --db "$db")"
     "$server" leaderboard --db "$db" > "$run/leaderboard.json"
-    jq -e --arg u "$user" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index(17) != null' \
+    jq -e --arg u "$user" --arg p "$percent" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index($p | tonumber) != null' \
       "$run/leaderboard.json" > /dev/null || fail "the leaderboard lacks the score: $(cat "$run/leaderboard.json")"
     # A second device with the same account restores the progress through PROGRESS_QUERY.
     second="$run/device2"
@@ -185,7 +188,7 @@ case "$case_name" in
     [ "$(account_events | sort | uniq -d | wc -l)" -eq 0 ] || fail "a request was applied twice"
     [ "$(sql "$device/outbox.sqlite" "SELECT count(*) FROM outbox")" = 0 ] || fail "the outbox is not empty"
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = "$percent" ] || fail "progress: $("$server" progress "$user" --db "$db")"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
+#include "engine/json/Json.h"
 #include "engine/storage/Resources.h"
 #include "store/App.h"
 #include "store/actions/EpisodeActions.h"
@@ -59,7 +60,13 @@ TEST_F(AppTest, InitializeLoadsTheBuiltInCatalogueInOrder) {
     const auto& state = app.Store()->GetState();
     std::vector<int> ids;
     for (const auto& [id, challenge] : state.Challenges) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    // The catalogue's ids, in the file's order.
+    const Engine::Json file = Engine::Json::parse(
+        Testing::ReadFile(std::filesystem::path(VELL_SOURCE_RESOURCES) / "JsonFiles/challengeDetails.json"));
+    std::vector<int> catalogue;
+    for (const auto& line : file["Data"]) catalogue.push_back(line["_id"].get<int>());
+    ASSERT_GE(catalogue.size(), 6u);
+    EXPECT_EQ(ids, catalogue);
     EXPECT_EQ(state.Challenges.Find(1)->SceneName(), "EP1_Meeting");
     EXPECT_EQ(state.UserData.DwTotalLevels, 12);  // the built-in default
     EXPECT_EQ(state.SelectedChallenge, -1);
