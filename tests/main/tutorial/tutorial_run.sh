@@ -51,6 +51,9 @@ case "$case_name" in
     [ "$(logged "Loading scene Tutorial")" -eq 1 ] || fail "the first start did not open the tutorial once"
     [ "$(logged "Tutorial conversation completed")" -eq 1 ] || fail "the tutorial's conversation did not end once"
     [ "$(logged "++Mood on Finish Speaking")" -eq 2 ] || fail "expected the two Spoken lines accepted on release"
+    # Only the second Spoken line was held long enough to listen.
+    [ "$(logged "StartListening(), Nice to meet")" -eq 0 ] || fail "listening started after a quick release"
+    [ "$(logged "StartListening(), Sounds good")" -eq 1 ] || fail "the held line did not listen once"
     check "the key word is lit before talking and back to black while talking" \
       '[.[] | select(.object.name? == "BubbleText") | .object.words | map(.color)] as [$before, $during]
        | $before[6] == "#F08000FF" and ($before[1:6] | all(. == "#000000FF")) and ($during | all(. == "#000000FF"))' \
