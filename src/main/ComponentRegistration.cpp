@@ -5,6 +5,7 @@
 #include "challenge/negotiation/NegotiationRegistration.h"
 #include "challenge/staging/StagingRegistration.h"
 #include "characters/CharacterRegistration.h"
+#include "challenge/tutorial/TutorialRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
@@ -28,6 +29,7 @@ void RegisterAllComponents() {
     ChallengeUtility::RegisterChallengeComponents();
     ChallengeControllers::RegisterStagingComponents();
     ChallengeControllers::RegisterNegotiationComponents();
+    ChallengeControllers::RegisterTutorialComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
     UI::RegisterCharacterComponents();

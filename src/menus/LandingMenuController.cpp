@@ -17,6 +17,7 @@
 #include "store/App.h"
 #include "store/IAssetBundleDownloadManager.h"
 #include "store/actions/EpisodeActions.h"
+#include "store/actions/NavigationActions.h"
 
 namespace Vell::UI {
 
@@ -84,6 +85,14 @@ void LandingMenuController::OpenMenu() {
         _screenName = screenName::EpisodeSelectionView;
     } else if (_gameDataManager->FreshStart()) {
         _gameDataManager->SetFreshStart(false);
+        // The first start ever opens the tutorial, once; the flag reaches the
+        // user data file with the scene request's dispatch.
+        if (!_userDataManager->HasViewedTutorial()) {
+            _userDataManager->SetHasViewedTutorial(true);
+            _gameDataManager->SetSecondLevel(false);
+            _app->Dispatch(Actions::ChangeSceneAction("Tutorial", std::nullopt));
+            return;
+        }
         _app->Store()
             ->AsObservable()
             .Select([](const Store::State& s) { return s.LoginData.IsLoggedIn; })

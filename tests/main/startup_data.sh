@@ -18,8 +18,10 @@ dump() { printf '{"frames": 2}\n{"dump_state": "%s"}\n' "$2" > "$work/dump.scrip
 withoutName() { sed 's/"Username": *"[^"]*"/"Username":""/' "$1"; }
 dump "$work/empty" "$work/state0.json"
 [ -f "$work/empty/userData.json" ] || fail "no userData.json after the first start"
-[ "$(withoutName "$work/empty/userData.json")" = "$(withoutName "$src/resources/JsonFiles/userData.json")" ] \
-  || fail "the first start did not write the built-in default"
+# The first start also opened the tutorial, once, which the file records.
+[ "$(withoutName "$work/empty/userData.json")" = \
+  "$(withoutName "$src/resources/JsonFiles/userData.json" | sed 's/"HasViewedTutorial":false/"HasViewedTutorial":true/')" ] \
+  || fail "the first start did not write the built-in default (with the tutorial viewed)"
 cp "$work/empty/userData.json" "$work/first.json"
 dump "$work/empty" "$work/state1.json"
 [ "$(withoutName "$work/empty/userData.json")" = "$(withoutName "$work/first.json")" ] \
