@@ -10,6 +10,7 @@
 #include "store/actions/EpisodeActions.h"
 #include "store/actions/LoginActions.h"
 #include "store/actions/SettingsActions.h"
+#include "support/LogCapture.h"
 
 using namespace Vell;
 using Vell::Testing::MenuWorld;
@@ -169,13 +170,6 @@ TEST_F(LandingMenu, AfterAnEpisodeUnlockItOpensOnTheEpisodesWithTheUnlockSound) 
     EXPECT_EQ(std::count(soundLog.clips.begin(), soundLog.clips.end(), "Audio/SFX/AudioFX_ID13"), 1);
 }
 
-struct Reports : UI::IUserReportingManager {
-    void CreateUserReport(const std::string& summary, const std::string& description) override {
-        made.push_back(summary + " | " + description);
-    }
-    std::vector<std::string> made;
-};
-
 TEST_F(LandingMenu, BackFromAChallengeOpensTheChallengeListAndReportsRepeatedProgressFailures) {
     struct Case {
         int failures;
@@ -185,22 +179,26 @@ TEST_F(LandingMenu, BackFromAChallengeOpensTheChallengeListAndReportsRepeatedPro
     const Case cases[] = {
         {0, {}, 0},
         {1, {}, 1},
-        {2, {"Progress failed limit | Progress failed count: 2, most recent challenge: EP1_Meeting"}, 0},
-        {3, {"Progress failed limit | Progress failed count: 3, most recent challenge: EP1_Meeting"}, 0},
+        {2, {"User report: Progress failed limit - Progress failed count: 2, most recent challenge: EP1_Meeting"}, 0},
+        {3, {"User report: Progress failed limit - Progress failed count: 3, most recent challenge: EP1_Meeting"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failures);
         world = std::make_unique<Engine::World>();
         world->Services().Set<GameControllers::StartupOptions>(options);
-        Reports reports;
-        world->Services().Set<UI::IUserReportingManager>(reports);
         sounds.Dispose();
         OpenMenu();
         App().Dispatch(Actions::SelectEpisodeAction("Episode 1"));
         WritableState().ProgressUpdateFailedCount = c.failures;
         WritableState().UserData.MostRecentlyCompletedChallenge = "EP1_Meeting";
+        // The scene's own report manager (on the Game Controller) takes the report.
+        Testing::LogCapture log;
         OpenMenu();  // back from a challenge
-        EXPECT_EQ(reports.made, c.reports);
+        std::vector<std::string> reports;
+        for (const auto& text : log.Texts()) {
+            if (text.rfind("User report: ", 0) == 0) reports.push_back(text);
+        }
+        EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(State().ProgressUpdateFailedCount, c.countAfter);
         EXPECT_EQ(Menu().CurrentScreen(), Screen::ChallengeMenuView);
         EXPECT_EQ(Shown(), (std::vector<L::Panel>{L::BackButton, L::ChallengeList}));

@@ -24,6 +24,7 @@
 #include "services/events/AudioEvents.h"
 #include "services/events/EventController.h"
 #include "store/App.h"
+#include "support/TempFolder.h"
 
 namespace Vell::Testing {
 
@@ -69,6 +70,10 @@ protected:
         Engine::Resources::SetRoot(VELL_SOURCE_RESOURCES);
         Engine::Resources::AddRoot(VELL_GENERATED_RESOURCES);
         options.DataFolder = data.Path();
+        // A learner who has seen the tutorial: the menu opens itself.
+        std::string userData = Testing::ReadFile(std::filesystem::path(VELL_SOURCE_RESOURCES) / "JsonFiles/userData.json");
+        userData.replace(userData.find("\"HasViewedTutorial\":false"), 25, "\"HasViewedTutorial\":true");
+        Testing::WriteFile(data.Path() / "userData.json", userData);
         options.ConfigFolder = data.Path() / "config";
         options.Credentials = &credentials;
         world = std::make_unique<Engine::World>();

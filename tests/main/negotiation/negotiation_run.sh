@@ -33,6 +33,14 @@ check() {  # check DESCRIPTION JQ_FILTER INPUT: the filter must yield true
   echo "$3" | jq -e "$2" > /dev/null || fail "$1 (got: $(echo "$3" | cut -c1-700))"
 }
 logged() { grep -cF -- "$1" "$log" || true; }
+# The run's analytics events, as [{"name", "values"}], whether the embedded
+# service has taken them yet or they still wait in the durable outbox (both
+# in the data folder).
+analytics() {
+  { "$(dirname "$vell")/vell-server" events --db "$data/backend.sqlite" --json | jq -c '.[] | {name, values}'
+    sqlite3 "$data/outbox.sqlite" "SELECT body FROM outbox WHERE path = '/v1/analytics'" | jq -c '.events[] | {name, values}'
+  } | jq -s -c .
+}
 # The English of the content's lines at these jq paths, in order (the lines a run must have played).
 lines_at() { jq -c "[$1] | map(._english)" "$content"; }
 
@@ -50,7 +58,7 @@ check_passed() {  # check_passed EXPECTED_LINES_JSON
   check "the skills were added" '[.UserData.SkillData[]._headerText] == ["Negotiating","Making proposals"]' "$s"
   check "the most recently completed challenge is the scene" '.UserData.MostRecentlyCompletedChallenge == "EP2_Negotiation1"' "$s"
   check "the words-spoken analytics event went out with every line right" \
-    '.AnalyticsEvent.EventName == "CorrectWordsSpokenPercentage" and .AnalyticsEvent.EventData.Percentage == 100 and .AnalyticsEvent.EventData.LevelID == "EP2_Negotiation1"' "$s"
+    '[.[] | select(.name == "CorrectWordsSpokenPercentage" and .values.Percentage == 100 and .values.LevelID == "EP2_Negotiation1")] | length == 1' "$(analytics)"
   cmp -s "$data/userData.json" "$src/resources/JsonFiles/userData.json" && fail "userData.json was not rewritten"
   check "userData.json holds the vocabulary and skills" '(.VocabData | length == 6) and (.SkillData | length == 2)' "$(cat "$data/userData.json")"
   [ "$(logged "Challenge completed, CurrentLevelID: EP2_Negotiation1")" -eq 1 ] || fail "the pass routine did not run exactly once"
@@ -70,7 +78,8 @@ check_failed() {  # check_failed EXPECTED_LINES_JSON
     || fail "userData.json changed after a failed negotiation"
   [ "$(logged "Challenge completed")" -eq 0 ] || fail "a failed negotiation ran the pass routine"
   [ "$(logged "Challenge failed, CurrentLevelID: EP2_Negotiation1")" -eq 1 ] || fail "the fail routine did not run exactly once"
-  check "the words-spoken analytics event went out" '.AnalyticsEvent.EventName == "CorrectWordsSpokenPercentage" and .AnalyticsEvent.EventData.Percentage < 50' "$s"
+  check "the words-spoken analytics event went out" \
+    '[.[] | select(.name == "CorrectWordsSpokenPercentage" and .values.Percentage < 50)] | length == 1' "$(analytics)"
   check "the game data manager keeps the lines played up to the failure" "[.lines[].english] == $1" "$(game_data)"
 }
 
