@@ -2,7 +2,10 @@
 
 #include "backend/BackendComponents.h"
 #include "challenge/ChallengeComponents.h"
+#include "challenge/questions/QuestionsRegistration.h"
 #include "challenge/staging/StagingRegistration.h"
+#include "challenge/vocabtest/VocabTestRegistration.h"
+#include "challenge/voicemail/VoiceMailRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
@@ -25,6 +28,9 @@ void RegisterAllComponents() {
     Backend::RegisterBackendComponents();
     ChallengeUtility::RegisterChallengeComponents();
     ChallengeControllers::RegisterStagingComponents();
+    ChallengeUtility::RegisterQuestionComponents();
+    ChallengeUtility::RegisterVoiceMailComponents();
+    ChallengeUtility::RegisterVocabTestComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
     UI::RegisterMenuComponents();
