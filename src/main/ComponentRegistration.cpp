@@ -4,6 +4,7 @@
 #include "challenge/ChallengeComponents.h"
 #include "challenge/questions/QuestionsRegistration.h"
 #include "challenge/staging/StagingRegistration.h"
+#include "challenge/vocabconversation/VocabConversationRegistration.h"
 #include "challenge/vocabtest/VocabTestRegistration.h"
 #include "challenge/voicemail/VoiceMailRegistration.h"
 #include "effects/EffectsRegistration.h"
@@ -31,6 +32,7 @@ void RegisterAllComponents() {
     ChallengeUtility::RegisterQuestionComponents();
     ChallengeUtility::RegisterVoiceMailComponents();
     ChallengeUtility::RegisterVocabTestComponents();
+    ChallengeUtility::RegisterVocabConversationComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
     UI::RegisterMenuComponents();
