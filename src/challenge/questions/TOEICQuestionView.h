@@ -36,6 +36,7 @@ public:
     void HideExplanationPanel();
 
     Engine::GameObject* AnswerContainer() const { return _answerContainer; }
+    Engine::RichTextLabel* QuestionTextObject() const { return _toeicQuestionTextObject; }
     bool ShowsJapanese() const { return _showJP; }
 
 protected:

@@ -4,7 +4,7 @@
 //
 //   VocabConversationStructure  the ConversationStructure fields and methods,
 //                               and layoutGroup, answerCellTemplate,
-//                               correctAnswerColor, wrongAnswerColor,
+//                               toeicAnswerCellTemplate, correctAnswerColor, wrongAnswerColor,
 //                               toeicQuestionView, questionPanel,
 //                               questionTextObject; method HideAnswerExplanationPanel
 // Beside it, as for ConversationStructure: DialogueSpeaker,

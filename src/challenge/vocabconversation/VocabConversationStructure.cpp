@@ -59,7 +59,8 @@ void VocabConversationStructure::Start() {
     _gameDataManager->SetVocabLearnedList(_content.VocabLearned);
     _gameDataManager->SetSkillsLearnedList(_content.SkillLearned);
     _answers.Configure(this, _layoutGroup, _answerCellTemplate);
-    if (_toeicQuestionView) _toeicAnswers.Configure(this, _toeicQuestionView->AnswerContainer(), _answerCellTemplate);
+    if (_toeicQuestionView) _toeicAnswers.Configure(this, _toeicQuestionView->AnswerContainer(),
+                              _toeicAnswerCellTemplate.Empty() ? _answerCellTemplate : _toeicAnswerCellTemplate);
     SetActive(_questionPanel, false);
 }
 
@@ -188,7 +189,14 @@ void VocabConversationStructure::NextBtnCallback() {
 
 // ---------------------------------------------------------------- vocabulary questions
 
+void VocabConversationStructure::NameQuestionText(bool toeic) {
+    Engine::RichTextLabel* toeicText = _toeicQuestionView ? _toeicQuestionView->QuestionTextObject() : nullptr;
+    if (_questionTextObject) _questionTextObject->Owner().SetName(toeic ? "QuestionTextIdle" : "QuestionText");
+    if (toeicText && toeicText != _questionTextObject) toeicText->Owner().SetName(toeic ? "QuestionText" : "QuestionTextIdle");
+}
+
 void VocabConversationStructure::ShowQuestionText(const std::string& text) {
+    NameQuestionText(false);
     if (_questionTextObject) _questionTextObject->SetText(text);
 }
 
@@ -248,6 +256,8 @@ void VocabConversationStructure::OptionButtonPressed(int index, const DataContai
     auto result = ResultFor(index, question);
     const bool right = result.right;
     _answers.ShowResult(cell, std::move(result), [this] {
+        // Only the answers on screen carry the names AnswerButton1..N.
+        _answers.Clear();
         SetActive(_questionPanel, false);
         NextBtnCallback();
     });
@@ -266,6 +276,7 @@ void VocabConversationStructure::DisplayToeicQuestion() {
     }
     const auto& toeic = questions[static_cast<size_t>(toeic_question_index++)];
     TOEICQuestionView& view = *_toeicQuestionView;
+    NameQuestionText(true);
     view.SetQuestionImage(toeic.ImagePathEN, false);
     view.SetQuestionImage(toeic.ImagePathJP, true);
     view.SetQuestionText(toeic.Question.QuestionDescription.English, false);
@@ -412,6 +423,7 @@ void VocabConversationStructure::Describe(Engine::ComponentDescriber<VocabConver
         .Field("onChallengeComplete", &Self::_onChallengeComplete)
         .Field("layoutGroup", &Self::_layoutGroup)
         .Field("answerCellTemplate", &Self::_answerCellTemplate)
+        .Field("toeicAnswerCellTemplate", &Self::_toeicAnswerCellTemplate)
         .Field("correctAnswerColor", &Self::_correctAnswerColor)
         .Field("wrongAnswerColor", &Self::_wrongAnswerColor)
         .Field("toeicQuestionView", &Self::_toeicQuestionView)

@@ -21,7 +21,7 @@
 // "残念！「<right option>」が正解" for 3 s, slides the answers out and does
 // Next. Pass and fail are reported as CHALLENGE_PASS / CHALLENGE_FAIL with the
 // mean of the Next percentages as SPEECH_SCORE. The question on screen is on
-// questionTextObject (the TOEIC view has its own); questionPanel is shown
+// questionTextObject (the TOEIC view has its own; see NameQuestionText); questionPanel is shown
 // while a vocabulary question's answers are up.
 //
 // Main thread only; the result display and the TOEIC close are frame tasks on
@@ -79,6 +79,10 @@ private:
     void OnToeicOptionPressed(int index, const DataContainers::Question& question, Engine::GameObject* cell);
     void HighlightKeyWords(const DataContainers::DialogueData& line);
     void ShowQuestionText(const std::string& text);
+    // Outside programs read the question on screen from the object named
+    // "QuestionText": the label of the question now asked carries the name,
+    // the other one "QuestionTextIdle".
+    void NameQuestionText(bool toeic);
     bool Failed() const;
     std::int64_t AverageSpeechScore();
     std::int64_t TimeTaken() const;
@@ -88,6 +92,7 @@ private:
     // Scene references.
     Engine::GameObject* _layoutGroup = nullptr;
     Engine::ResourcePath _answerCellTemplate;
+    Engine::ResourcePath _toeicAnswerCellTemplate;  // empty: _answerCellTemplate
     Engine::Color _correctAnswerColor = *Engine::Color::FromHex("#C8E6C9");
     Engine::Color _wrongAnswerColor = *Engine::Color::FromHex("#FFCDD2");
     TOEICQuestionView* _toeicQuestionView = nullptr;
