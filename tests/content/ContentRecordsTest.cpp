@@ -176,6 +176,16 @@ TEST(ContentAssets, ShippedConversationsRead) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
+        // The folder holds every kind of content asset; voice mails (also the
+        // vocabulary tests' content) open with their message.
+        if (text.str().find("\"_openingDialogue\"") != std::string::npos) {
+            VoiceMail voiceMail;
+            EXPECT_NO_THROW(voiceMail = ParseContentAsset<VoiceMail>(text.str(), entry.path().filename().string()));
+            EXPECT_FALSE(voiceMail.OpeningDialogue.English.empty()) << entry.path();
+            ++read;
+            continue;
+        }
+        if (text.str().find("\"_dialouges\"") == std::string::npos) continue;  // another kind, read by its own tests
         Conversation conversation;
         EXPECT_NO_THROW(conversation = ParseContentAsset<Conversation>(text.str(), entry.path().filename().string()));
         EXPECT_FALSE(conversation.Dialogue.empty()) << entry.path();
