@@ -174,7 +174,7 @@ def main():
     elif case == "screenshots":
         play(app, True, "vocabconversation")
         app.do({"until": {"log": END}, "timeout": 5})
-        app.do({"wait": 0.5})  # the completion card is in; the review scene follows
+        app.do({"wait": 3.0})  # the completion card, once the review scene has loaded or its change failed
         app.do({"screenshot": os.path.join(shots, "vocabconversation-end.png")})
     else:
         raise Failure(f"unknown case {case}")

@@ -91,7 +91,7 @@ def main():
         app.do({"screenshot": os.path.join(shots, "vocabtest-preview.png")})
         play(app, lambda i: i != 1, "vocabtest")
         app.do({"until": {"log": "Challenge completed"}, "timeout": 10})
-        app.do({"wait": 0.5})  # the completion card is in; the results scene follows
+        app.do({"wait": 3.0})  # the completion card, once the results scene has loaded or its change failed
         app.do({"screenshot": os.path.join(shots, "vocabtest-end.png")})
     else:
         raise Failure(f"unknown case {case}")
