@@ -6,6 +6,7 @@
 #include "challenge/ConversationStructure.h"
 #include "challenge/DialogueSpeaker.h"
 #include "challenge/MoodController.h"
+#include "challenge/ServicesInjected.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
@@ -105,6 +106,10 @@ int InjectChallengeComponents(Engine::GameObject& root, Engine::Di::Container& c
         ++served;
     }
     for (auto* c : root.GetComponentsInChildren<ConversationFromContentAsset>(true)) {
+        c->Inject(container);
+        ++served;
+    }
+    for (auto* c : root.GetComponentsInChildren<IServicesInjected>(true)) {
         c->Inject(container);
         ++served;
     }

@@ -14,7 +14,7 @@ void RegisterChallengeComponents();
 
 // Hands the container's services (App, user data manager, preferences,
 // backend client, game data manager) to the challenge components in and
-// below root that take them; call it after a scene is built, before its
+// below root that take them (IServicesInjected included); call it after a scene is built, before its
 // first frame. Returns the number of components served.
 int InjectChallengeComponents(Engine::GameObject& root, Engine::Di::Container& container);
 

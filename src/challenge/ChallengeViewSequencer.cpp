@@ -112,8 +112,11 @@ void ChallengeViewSequencer::PreloadNegotiation(const DataContainers::BranchingC
 void ChallengeViewSequencer::PreloadVoiceMail(const DataContainers::VoiceMail& voiceMail) {
     auto* bus = Bus();
     if (!bus) return;
-    Preload(*bus, voiceMail.OpeningDialogue.AudioLocation);
-    for (const auto& question : voiceMail.Questions) Preload(*bus, question.QuestionDescription.AudioLocation);
+    // Recorded lines are played at the challenge's difficulty ("{name}_{level}").
+    const int level = _app && _app->Store() ? _app->Store()->GetState().CurrentDifficultyLevel : 0;
+    auto atLevel = [level](const std::string& name) { return name.empty() ? name : name + "_" + std::to_string(level); };
+    Preload(*bus, atLevel(voiceMail.OpeningDialogue.AudioLocation));
+    for (const auto& question : voiceMail.Questions) Preload(*bus, atLevel(question.QuestionDescription.AudioLocation));
 }
 
 void ChallengeViewSequencer::FillVocabularyPreview(const std::vector<DialogueData>& vocabulary) {

@@ -99,7 +99,7 @@ public:
     // Takes the user data manager, App, preferences, backend client and the
     // long-lived game data manager (used when the scene has no object named
     // "GameDataManager").
-    void Inject(Engine::Di::Container& container);
+    virtual void Inject(Engine::Di::Container& container);
     void SetServices(Store::App* app, GameControllers::IUserDataManager* userDataManager,
                      Engine::Preferences* preferences, Backend::IBackendClient* backend);
     // Talk presses count toward SpeechRequestLimit, and the speech-limit
@@ -110,21 +110,21 @@ public:
     // Controls bound with the scene.
     void talkButtonTouchBegin();
     void talkButtonTouchEnded();
-    void NextBtnCallback();
+    virtual void NextBtnCallback();
     void ForceButtonPressed();
     void CantSpeakNow();
     void TalkBtnCallback();
 
     // Bus handlers.
-    void OnAudioFinishedPlaying(Events::AudioFinishedPlayingEvent& e);
+    virtual void OnAudioFinishedPlaying(Events::AudioFinishedPlayingEvent& e);
     void OnHeardRealtimeSpeech(Events::HeardRealtimeSpeechEvent& e);
-    void OnPaused(Events::PauseApplicationEvent& e);
-    void OnResume(Events::ResumeApplicationEvent& e);
-    void OnQuitChallenge(Events::QuitChallengeEvent& e);
+    virtual void OnPaused(Events::PauseApplicationEvent& e);
+    virtual void OnResume(Events::ResumeApplicationEvent& e);
+    virtual void OnQuitChallenge(Events::QuitChallengeEvent& e);
     void OnPlayViaConvStruct(Events::PlayViaConvStructEvent& e);
     void OnPauseViaConvStruct(Events::PauseViaConvStructEvent& e);
     void OnResetViaConvStruct(Events::ResetViaConvStructEvent& e);
-    void OnContinueToTalk(Events::ContinueToTalkEvent& e);
+    virtual void OnContinueToTalk(Events::ContinueToTalkEvent& e);
     // The last word reports of the stopped period have arrived (see talkButtonTouchEnded).
     void OnSpeechReportsDelivered(Events::SpeechReportsDeliveredEvent& e);
 
@@ -142,7 +142,8 @@ protected:
     void Start() override;
     void OnDestroy() override;
 
-private:
+    // The hooks and state below are shared with the vocabulary conversation
+    // challenge, which derives from this controller.
     Events::EventController* Bus() const;
     void Publish(Events::GameEvent&& e) const;
     friend void ChallengeUtility::RegisterChallengeComponents();
@@ -151,15 +152,15 @@ private:
     void AddLineListeners();
     void SubscribeToBus();
     void OnLineChanged(const DataContainers::DialogueData& line);
-    void ReaderDialogueChanged(const DataContainers::DialogueData& line);
+    virtual void ReaderDialogueChanged(const DataContainers::DialogueData& line);
     void OnCorrectSpokenWord(int wordIndex);
     void OnInCorrectSpokenWord(int wordIndex);
-    Engine::Task TalkPreparation();
+    virtual Engine::Task TalkPreparation();
     Engine::Task AwaitLastReports();
     void ScoreReleasedLine();
-    void ChallengeCompleted();
-    void ChallengeFailed();
-    void StopChallenge();
+    virtual void ChallengeCompleted();
+    virtual void ChallengeFailed();
+    virtual void StopChallenge();
     void SendWordsSpokenAnalytics();
     void SendAnalytics(const std::string& name, Engine::Json values);
     void DropAudioSubscriptions();

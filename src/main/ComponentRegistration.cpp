@@ -6,6 +6,11 @@
 #include "challenge/staging/StagingRegistration.h"
 #include "characters/CharacterRegistration.h"
 #include "challenge/tutorial/TutorialRegistration.h"
+#include "challenge/questions/QuestionsRegistration.h"
+#include "challenge/staging/StagingRegistration.h"
+#include "challenge/vocabconversation/VocabConversationRegistration.h"
+#include "challenge/vocabtest/VocabTestRegistration.h"
+#include "challenge/voicemail/VoiceMailRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/ui/UiRegistration.h"
@@ -30,6 +35,10 @@ void RegisterAllComponents() {
     ChallengeControllers::RegisterStagingComponents();
     ChallengeControllers::RegisterNegotiationComponents();
     ChallengeControllers::RegisterTutorialComponents();
+    ChallengeUtility::RegisterQuestionComponents();
+    ChallengeUtility::RegisterVoiceMailComponents();
+    ChallengeUtility::RegisterVocabTestComponents();
+    ChallengeUtility::RegisterVocabConversationComponents();
     UI::RegisterEffectsComponents();
     UI::RegisterReviewComponents();
     UI::RegisterCharacterComponents();

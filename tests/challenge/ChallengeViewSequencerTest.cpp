@@ -171,7 +171,8 @@ TEST_F(SequencerTest, VoiceMailPreloadsOnlyTheAudioItHas) {
     Load("SequencerVoiceMail");
     world.Step(1.0 / 60);
     EXPECT_EQ(events.With("PreloadAudio:"),
-              (std::vector<std::string>{"PreloadAudio:Audio/Dialogue/VM_Q1", "PreloadAudio:Audio/Dialogue/VM_Q3"}));
+              (std::vector<std::string>{"PreloadAudio:Audio/Dialogue/VM_Q1_0", "PreloadAudio:Audio/Dialogue/VM_Q3_0"}))
+        << "the clips of the challenge's difficulty (level 0)";
     auto cells = Cells();
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0]->english, "message");
