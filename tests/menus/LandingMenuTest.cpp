@@ -214,7 +214,10 @@ TEST_F(LandingMenu, BackFromAChallengeOpenedWithoutTheListSelectsItsEpisode) {
     OpenMenu();
     EXPECT_EQ(State().SelectedEpisode, std::optional<std::string>("Episode 1"));
     EXPECT_EQ(Menu().CurrentScreen(), Screen::ChallengeMenuView);
-    EXPECT_EQ(ChallengeList().Entries().size(), 3u);
+    size_t inEpisode = 0;
+    for (const auto& [id, challenge] : State().Challenges) inEpisode += challenge.EpisodeName() == "Episode 1";
+    EXPECT_GE(inEpisode, 2u);
+    EXPECT_EQ(ChallengeList().Entries().size(), inEpisode);
 }
 
 TEST_F(LandingMenu, TheOldReviewToggleWritesThePreferenceOnlyWhenFlipped) {

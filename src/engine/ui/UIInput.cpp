@@ -267,8 +267,11 @@ UIInput::Lookup UIInput::FindClickable(const std::string& text) const {
         if (!object.ActiveInHierarchy() || object.IsDestroyRequested()) return;
         for (auto& component : object.Components()) {
             auto* control = dynamic_cast<Selectable*>(component.get());
-            if (!control || !(dynamic_cast<Button*>(control) || dynamic_cast<Toggle*>(control))) continue;
-            bool labelMatch = LabelOf(object) == text;
+            if (!control) continue;
+            bool field = dynamic_cast<InputField*>(control) != nullptr;
+            if (!(field || dynamic_cast<Button*>(control) || dynamic_cast<Toggle*>(control))) continue;
+            // A field's label is what was typed into it: fields go by name only.
+            bool labelMatch = !field && LabelOf(object) == text;
             bool nameMatch = object.Name() == text;
             if (!labelMatch && !nameMatch) continue;
             if (!control->IsInteractable() || !BlocksRaycastsUpward(object)) {

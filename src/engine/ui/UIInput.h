@@ -26,7 +26,8 @@
 //   ClickObject / ClickButton     down and up on it
 //   FindClickable / ClickByLabel  the one active, interactable button (or
 //                                 toggle) whose visible label, or else whose
-//                                 object name, is the given text
+//                                 object name, is the given text; an input
+//                                 field by its object name (a click focuses it)
 //   TypeText / PressKey           into the focused input field
 #include <functional>
 #include <optional>

@@ -275,6 +275,16 @@ TEST_F(TextEditing, ThePointerPlacesTheCaretAndADragSelects) {
     EXPECT_EQ(first->SelectionStart(), first->SelectionEnd());
 }
 
+TEST_F(TextEditing, ScriptsClickAFieldByItsNameNotByWhatItShows) {
+    first->SetText("Second");  // shows the other field's name
+    EXPECT_EQ(input.ClickByLabel("Second"), "");
+    EXPECT_TRUE(second->IsFocused());
+    EXPECT_EQ(input.ClickByLabel("First"), "");
+    EXPECT_TRUE(first->IsFocused());
+    second->SetInteractable(false);
+    EXPECT_NE(input.ClickByLabel("Second"), "");
+}
+
 TEST_F(TextEditing, ScriptKeyChordsParse) {
     struct Case {
         const char* chord;
