@@ -117,10 +117,12 @@ void RegisterResultViews(Engine::ComponentRegistry& registry) {
     registry.Register<SkillViewController>("SkillViewController")
         .Field("_scrollViewContent", &SkillViewController::_scrollViewContent)
         .Field("_skillCell", &SkillViewController::_skillCell)
-        .Field("_specificSkillView", &SkillViewController::_specificSkillView);
+        .Field("_specificSkillView", &SkillViewController::_specificSkillView)
+        .Field("_emptyNote", &SkillViewController::_emptyNote);
     registry.Register<VocabViewController>("VocabViewController")
         .Field("_scrollViewContent", &VocabViewController::_scrollViewContent)
-        .Field("_vocabCell", &VocabViewController::_vocabCell);
+        .Field("_vocabCell", &VocabViewController::_vocabCell)
+        .Field("_emptyNote", &VocabViewController::_emptyNote);
     registry.Register<SpecificSkillView>("SpecificSkillView")
         .Field("_skillCell", &SpecificSkillView::_skillCell)
         .Field("_description", &SpecificSkillView::_description);

@@ -27,8 +27,15 @@ Engine::Slider* SkillViewCell::ProgressBar() const {
 
 void SkillViewCell::setProgressBarValue(float value, float delay) {
     _target = value;
+    _delay = delay;
     if (!_progressBar || !_progressBar->ActiveInHierarchy()) return;
+    _animationPending = true;
     StartTask(AnimateSkillBar(value, delay), "AnimateSkillBar");
+}
+
+void SkillViewCell::OnEnable() {
+    if (_animationPending && _progressBar && _progressBar->ActiveInHierarchy())
+        StartTask(AnimateSkillBar(_target, _delay), "AnimateSkillBar");
 }
 
 Engine::Task SkillViewCell::AnimateSkillBar(float target, float delay) {
@@ -51,6 +58,7 @@ Engine::Task SkillViewCell::AnimateSkillBar(float target, float delay) {
         co_await Engine::NextFrame{};
         slider->SetValue(ease.Advance(GetWorld().Clock().DeltaTime()));
     }
+    _animationPending = false;
     co_await Engine::WaitForSeconds{1.0};
     if (handle) handle->SetActive(false);
 }

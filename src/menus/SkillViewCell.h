@@ -13,6 +13,9 @@
 //      is set, then wait delay + 1 s;
 //   3. each frame the slider takes the eased value until the ease ends;
 //   4. 1 s later _handle is hidden.
+// A cell switched off while its bar animates (a menu panel slid away) runs
+// the animation again from step 1 when it is switched on, so the bar never
+// stays short of its value.
 // A tap on the cell (its Button, when it has one) opens the specific-skill
 // view of the landing menu with this skill (SpecificSkillView::Show).
 //
@@ -51,10 +54,13 @@ public:
 
 protected:
     void Start() override;
+    void OnEnable() override;
 
 private:
     Engine::Task AnimateSkillBar(float target, float delay);
     float _target = 0;
+    float _delay = 0;
+    bool _animationPending = false;
 };
 
 }  // namespace Vell::UI

@@ -52,6 +52,7 @@ void SkillViewController::Start() {
 }
 
 void SkillViewController::fillSkillBars() {
+    if (_emptyNote) _emptyNote->SetActive(_userDataManager->SkillList().empty());
     for (const DataContainers::SkillData& skill : _userDataManager->SkillList()) {
         Engine::GameObject* copy = AddCell(GetWorld(), _skillCell, _scrollViewContent);
         if (!copy) continue;
@@ -85,6 +86,7 @@ void VocabViewController::Start() {
 }
 
 void VocabViewController::addVocabText() {
+    if (_emptyNote) _emptyNote->SetActive(_userDataManager->VocabList().empty());
     for (const DataContainers::VocabData& word : _userDataManager->VocabList()) {
         Engine::GameObject* copy = AddCell(GetWorld(), _vocabCell, _scrollViewContent);
         if (!copy) continue;
@@ -121,11 +123,18 @@ void LevelManager::Awake() {
 
 void LevelManager::Start() {
     if (!_userDataManager) throw std::runtime_error(kNoUserDataManager);
+    _started = true;
     StartTask(setCurrentLevel(), "setCurrentLevel");
+}
+
+void LevelManager::OnEnable() {
+    if (_started && !_built) StartTask(setCurrentLevel(), "setCurrentLevel");
 }
 
 Engine::Task LevelManager::setCurrentLevel() {
     co_await Engine::NextFrame{};
+    if (_built) co_return;
+    _built = true;
     for (int n = 1; n <= Levels; ++n) {
         Engine::GameObject* copy = AddCell(GetWorld(), _levelBox, _scrollViewContent);
         if (!copy) continue;

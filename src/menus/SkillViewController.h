@@ -11,6 +11,7 @@
 // a cell shows that skill in _specificSkillView and opens it through the
 // landing menu (SpecificSkillCallback).
 //
+// Both show _emptyNote (when set) only while their list is empty.
 // VocabViewController, when it starts: the same check; one copy of
 // _vocabCell per learned word of VocabList (English, Japanese), grown the
 // same way.
@@ -22,7 +23,8 @@
 // setCurrentLevel: one frame later, boxes 1 to 10 from _levelBox, each put
 // first under _scrollViewContent (child order 10, 9, ..., 1), scale 1,
 // shown, setLevelNumber(n); box 1 also setCurrentLevel(). The ladder does not
-// read the learner's progress.
+// read the learner's progress. Switched off before the ladder is built (its
+// panel slid away), it builds it when it is switched on again.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -48,6 +50,7 @@ class SkillViewController : public Engine::Component {
 public:
     GameControllers::IUserDataManager* _userDataManager = nullptr;
     Engine::GameObject* _scrollViewContent = nullptr;
+    Engine::GameObject* _emptyNote = nullptr;  // shown while the list is empty
     Engine::ResourcePath _skillCell;
     SpecificSkillView* _specificSkillView = nullptr;
 
@@ -63,6 +66,7 @@ class VocabViewController : public Engine::Component {
 public:
     GameControllers::IUserDataManager* _userDataManager = nullptr;
     Engine::GameObject* _scrollViewContent = nullptr;
+    Engine::GameObject* _emptyNote = nullptr;  // shown while the list is empty
     Engine::ResourcePath _vocabCell;
 
 protected:
@@ -101,9 +105,12 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
 
 private:
     Engine::Task setCurrentLevel();
+    bool _started = false;
+    bool _built = false;
 };
 
 }  // namespace Vell::UI
