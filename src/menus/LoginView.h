@@ -52,7 +52,7 @@ class LoginView : public Engine::Component {
 public:
     static constexpr size_t MaxUsernameLength = 64;
     static constexpr const char* UsernameCharactersText =
-        "Use only letters, digits and _ . @ - in a user name.";
+        "Use letters, digits and _ . @ - only.";
     static constexpr const char* UsernameTooLongText = "A user name has at most 64 characters.";
     // Empty when the backend could accept the name, else the message shown.
     static std::string ValidateUsername(const std::string& username);

@@ -7,6 +7,7 @@
 #include "engine/di/Container.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/text/RichTextLabel.h"
 #include "menus/LandingMenuController.h"
 #include "menus/SkillViewCell.h"
@@ -102,7 +103,8 @@ void VocabViewController::addVocabText() {
 void SpecificSkillView::Show(const std::string& header, int progressValue) {
     if (_skillCell) {
         _skillCell->setSkillHeader(header);
-        _skillCell->setProgressBarValue(static_cast<float>(progressValue), 0);
+        // Shown before its panel slides in (while it is off): the bar is set, not animated.
+        if (Engine::Slider* bar = _skillCell->ProgressBar()) bar->SetValue(static_cast<float>(progressValue));
     }
     if (_description) {
         _description->SetText(header + ": " + std::to_string(progressValue) + " / 100");

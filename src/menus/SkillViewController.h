@@ -16,8 +16,9 @@
 // _vocabCell per learned word of VocabList (English, Japanese), grown the
 // same way.
 //
-// SpecificSkillView: the skill chosen in the list (Show): its header, its
-// bar at its progress, and the learner's words as the skill's breakdown.
+// SpecificSkillView: the skill chosen in the list (Show): its header and its
+// bar at its progress (set at once: the panel is still off when it is shown),
+// and a line with the progress in figures.
 //
 // LevelManager, when it starts: the same check; then the frame task
 // setCurrentLevel: one frame later, boxes 1 to 10 from _levelBox, each put

@@ -148,6 +148,7 @@ TEST_F(ResultViews, ASkillBarStartsFiftyBelowAndEasesPastItsTargetASecondAfterTh
     EXPECT_GT(highest, 80);  // overshoots (the bar's range goes to 100)
     Seconds(1);
     EXPECT_FLOAT_EQ(bar->Value(), 80);
+    Shot("menu-skills.png");
 }
 
 TEST_F(ResultViews, ACellWhoseBarIsInactiveDoesNotAnimate) {
