@@ -104,7 +104,11 @@ bool AppHost::SetUp(std::string& error) {
     _world = std::make_unique<Engine::World>();
     _world->SetSceneList(ReadSceneList());
     // With a window, text fields copy and paste through the desktop's clipboard.
-    if (_window) _world->Services().Set<Engine::IClipboard>(std::make_unique<Engine::SdlClipboard>());
+    if (_window) {
+        _world->Services().Set<Engine::IClipboard>(std::make_unique<Engine::SdlClipboard>());
+        _world->Services().Set<Engine::ITextInputArea>(
+            std::make_unique<Engine::SdlTextInputArea>([this] { return _window->PointerMapping(); }));
+    }
 
     // Audio: a virtual output that consumes audio as game time passes when
     // headless, else the sound device (or SDL's silent driver when none opens).

@@ -4,9 +4,11 @@
 
 #include "engine/core/Clipboard.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TextInputArea.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/ui/ILabel.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/text/Utf8.h"
 
 namespace Vell::Engine {
@@ -155,6 +157,7 @@ void InputField::ActivateInputField() {
     FocusOf(GetWorld()) = Weak<InputField>(this);
     _caret = _anchor = static_cast<int>(Text::Count(_text));
     ShowText();
+    if (auto* area = GetWorld().Services().TryGet<ITextInputArea>()) area->SetArea(ResolvePlacement(Owner()).CanvasBounds());
 }
 
 void InputField::DeactivateInputField() {

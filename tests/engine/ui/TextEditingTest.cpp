@@ -4,6 +4,7 @@
 
 #include "UiTestSupport.h"
 #include "engine/core/Clipboard.h"
+#include "engine/core/TextInputArea.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
@@ -215,6 +216,20 @@ TEST_F(TextEditing, ACompositionReplacesTheSelectionOnlyWhenCommittedAndIsDroppe
     // Without the focus compositions go nowhere.
     Compose("き", 1);
     EXPECT_EQ(LabelOf(*first).Text(), "abc");
+}
+
+TEST_F(TextEditing, TakingTheFocusTellsTheInputMethodWhereTheFieldIs) {
+    struct Area : ITextInputArea {
+        std::vector<Rect> areas;
+        void SetArea(const Rect& r) override { areas.push_back(r); }
+    } area;
+    auto scoped = world.Services().SetScoped<ITextInputArea>(area);
+    first->ActivateInputField();
+    second->ActivateInputField();
+    second->ActivateInputField();  // already focused: not told again
+    ASSERT_EQ(area.areas.size(), 2u);
+    EXPECT_TRUE(Near(area.areas[0], Rect{0, 0, 400, 60})) << Show(area.areas[0]);
+    EXPECT_TRUE(Near(area.areas[1], Rect{0, 100, 400, 60})) << Show(area.areas[1]);
 }
 
 TEST_F(TextEditing, ThePlaceholderHidesWhileComposing) {
