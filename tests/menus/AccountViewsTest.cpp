@@ -256,6 +256,18 @@ TEST_F(AccountViews, DiagnosticsLogWhatTheBackendAnswers) {
     EXPECT_EQ(backend.LogEvents.back().GetString("TEAM_TYPE"), "second");
     EXPECT_EQ(backend.LogEvents.back().GetInt("SCORER"), 75);
     EXPECT_TRUE(log.Contains("ERROR: LEADERBOARD_UPDATE - {}"));
+
+    // A refused team request still posts, with the default team type.
+    Backend::GetMyTeamsReply noTeams;
+    noTeams.HasErrors = true;
+    noTeams.JSONString = R"({"error":"x"})";
+    backend.ScriptMyTeams(noTeams);
+    Backend::LogEventReply accepted;
+    backend.ScriptLogEvent(accepted);
+    Click("Leaderboard test");
+    EXPECT_TRUE(log.Contains(R"(ERROR: GetTeamRequest - {"error":"x"})"));
+    EXPECT_EQ(backend.LogEvents.back().GetString("TEAM_TYPE"), "teamtype");
+    EXPECT_TRUE(log.Contains("LEADERBOARD_UPDATED. Score: 75Team type: teamtype"));
 }
 
 }  // namespace
