@@ -132,13 +132,13 @@ grep -qF "GS auth failed - Tried silent login with user: $user" "$run/pass1.err"
 case "$case_name" in
   progress)
     cp "$pass_script" "$run/pass3.script"
-    printf '%s\n' '{"until": {"log": "LEADERBOARD_UPDATED. Score: 17"}, "timeout": 600}' \
-      '{"until": {"log": "Updated PERCENT COMPLETE:  17 for TOEIC 500"}, "timeout": 600}' >> "$run/pass3.script"
+    printf '%s\n' '{"until": {"log": "LEADERBOARD_UPDATED. Score: 14"}, "timeout": 600}' \
+      '{"until": {"log": "Updated PERCENT COMPLETE:  14 for TOEIC 500"}, "timeout": 600}' >> "$run/pass3.script"
     play "$device" pass3 "$run/pass3.script" --scene EP1_Meeting
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = 14 ] || fail "progress: $("$server" progress "$user" --db "$db")"
     "$server" leaderboard --db "$db" > "$run/leaderboard.json"
-    jq -e --arg u "$user" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index(17) != null' \
+    jq -e --arg u "$user" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index(14) != null' \
       "$run/leaderboard.json" > /dev/null || fail "the leaderboard lacks the score: $(cat "$run/leaderboard.json")"
     # A second device with the same account restores the progress through PROGRESS_QUERY.
     second="$run/device2"
@@ -187,7 +187,7 @@ case "$case_name" in
     [ "$(account_events | sort | uniq -d | wc -l)" -eq 0 ] || fail "a request was applied twice"
     [ "$(sql "$device/outbox.sqlite" "SELECT count(*) FROM outbox")" = 0 ] || fail "the outbox is not empty"
     [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = 17 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete500)" = 14 ] || fail "progress: $("$server" progress "$user" --db "$db")"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

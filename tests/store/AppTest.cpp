@@ -59,7 +59,7 @@ TEST_F(AppTest, InitializeLoadsTheBuiltInCatalogueInOrder) {
     const auto& state = app.Store()->GetState();
     std::vector<int> ids;
     for (const auto& [id, challenge] : state.Challenges) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(state.Challenges.Find(1)->SceneName(), "EP1_Meeting");
     EXPECT_EQ(state.UserData.DwTotalLevels, 12);  // the built-in default
     EXPECT_EQ(state.SelectedChallenge, -1);

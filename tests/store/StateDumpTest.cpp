@@ -46,7 +46,7 @@ TEST(StateDump, UserDataInStoredFormWithoutPasswordAndChallengesInCatalogueOrder
     EXPECT_EQ(dump["UserData"]["LevelProgress"][0]["_key"], 4);
     EXPECT_EQ(dump["UserData"]["ChallengeRewardsViewed"][1]["_value"], Json::parse("[true,true]"));
 
-    ASSERT_EQ(dump["Challenges"].size(), 6u);
+    ASSERT_EQ(dump["Challenges"].size(), 7u);
     EXPECT_EQ(dump["Challenges"][0].dump(),
               R"({"_id":1,"_challengeName":"Meeting a New Client","_episodeName":"Episode 1",)"
               R"("_sceneName":"EP1_Meeting","_difficultyLevels":3})");
