@@ -10,6 +10,7 @@
 #include "engine/media/playback/AudioSystem.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/HeadlessTarget.h"
+#include "engine/render/SdlClipboard.h"
 #include "engine/render/Window.h"
 #include "engine/storage/Resources.h"
 #include "engine/ui/PicturePicker.h"
@@ -103,6 +104,12 @@ bool AppHost::SetUp(std::string& error) {
     RegisterAllComponents();
     _world = std::make_unique<Engine::World>();
     _world->SetSceneList(ReadSceneList());
+    // With a window, text fields copy and paste through the desktop's clipboard.
+    if (_window) {
+        _world->Services().Set<Engine::IClipboard>(std::make_unique<Engine::SdlClipboard>());
+        _world->Services().Set<Engine::ITextInputArea>(
+            std::make_unique<Engine::SdlTextInputArea>([this] { return _window->PointerMapping(); }));
+    }
 
     // Audio: a virtual output that consumes audio as game time passes when
     // headless, else the sound device (or SDL's silent driver when none opens).
@@ -278,9 +285,9 @@ void AppHost::AddInterfaceHooks(ScriptHooks& hooks) {
     };
     hooks.type = [&input](const std::string& text) { return input.TypeText(text); };
     hooks.key = [&input](const std::string& name) -> std::string {
-        auto key = Engine::UIInput::ParseKey(name);
-        if (!key) return "unknown key '" + name + "'";
-        return input.PressKey(*key);
+        auto chord = Engine::UIInput::ParseChord(name);
+        if (!chord) return "unknown key '" + name + "'";
+        return input.PressKey(chord->first, chord->second);
     };
     hooks.screenshot = [this](const std::string& path) -> std::string {
         _target->Present(_ui->BuildNow());

@@ -123,9 +123,16 @@ void RunBackend::EnsureLocalAccount(Store::App& app, const Actions::PlaceholderA
 Engine::Rx::Subscription RunBackend::RestoreProgressOnFirstLogIn(Store::App& app) {
     if (!app.Store()) return {};
     auto done = std::make_shared<bool>(false);
-    auto wasLoggedIn = std::make_shared<bool>(app.Store()->GetState().LoginData.IsLoggedIn);
-    return app.Store()->Subscribe([&app, done, wasLoggedIn](const Store::State& state) {
-        const bool loggedIn = state.LoginData.IsLoggedIn;
+    // A log-in the backend accepted ("Success"), not the local flag alone: a
+    // stored user name sets IsLoggedIn at once (ForceLoginAction), before the
+    // backend session that the progress query needs.
+    auto succeeded = [](const Store::State& state) {
+        return state.LoginData.IsLoggedIn &&
+               state.LoginData.DisplayText.value_or("") == Actions::LoginActionCreators::SuccessText;
+    };
+    auto wasLoggedIn = std::make_shared<bool>(succeeded(app.Store()->GetState()));
+    return app.Store()->Subscribe([&app, done, wasLoggedIn, succeeded](const Store::State& state) {
+        const bool loggedIn = succeeded(state);
         const bool justLoggedIn = loggedIn && !*wasLoggedIn;
         *wasLoggedIn = loggedIn;
         if (*done || !justLoggedIn) return;

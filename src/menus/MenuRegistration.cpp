@@ -1,13 +1,25 @@
 #include "menus/MenuRegistration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/text/RichTextLabel.h"
+#include "navigation/LoadScene.h"
 #include "menus/ChallengeButtonItem.h"
 #include "menus/ChallengeSelectionView.h"
 #include "menus/EpisodeSelectionView.h"
 #include "menus/EpisodeUnlockedView.h"
 #include "menus/IllustrationViewAnimator.h"
 #include "menus/LandingMenuController.h"
+#include "menus/LoginView.h"
+#include "menus/ReviewLayer.h"
+#include "menus/ReviewVocabLearned.h"
+#include "menus/SkillViewCell.h"
+#include "menus/SkillViewController.h"
+#include "menus/WinScreenAnimator.h"
+#include "engine/ui/CanvasGroup.h"
+#include "menus/SettingsMenuView.h"
 #include "menus/VocabViewCell.h"
 
 namespace Vell::UI {
@@ -60,6 +72,101 @@ void RegisterLandingMenu(Engine::ComponentRegistry& registry) {
     registry.Register<SpecificSkillClick>("SpecificSkillClick").Method("OnClick", &SpecificSkillClick::OnClick);
 }
 
+void RegisterAccountViews(Engine::ComponentRegistry& registry) {
+    registry.Register<LoginView>("LoginView")
+        .Field("_usernameField", &LoginView::_usernameField)
+        .Field("_passwordField", &LoginView::_passwordField)
+        .Field("_loginButton", &LoginView::_loginButton)
+        .Field("_validationErrorText", &LoginView::_validationErrorText)
+        .Field("_statusPanel", &LoginView::_statusPanel)
+        .Method("Login", &LoginView::Login);
+    registry.Register<LoginStatusPanelView>("LoginStatusPanelView")
+        .Field("_statusPanelOkButton", &LoginStatusPanelView::_statusPanelOkButton)
+        .Field("_panelText", &LoginStatusPanelView::_panelText)
+        .Method("DismissStatusPanel", &LoginStatusPanelView::DismissStatusPanel);
+    registry.Register<NotAuthenticatedPanelView>("NotAuthenticatedPanelView")
+        .Field("_statusPanelOkButton", &NotAuthenticatedPanelView::_statusPanelOkButton)
+        .Method("Dismiss", &NotAuthenticatedPanelView::Dismiss);
+    using S = SettingsMenuView;
+    registry.Register<S>("SettingsMenuView")
+        .Field("_unlockAllChallengeToggle", &S::_unlockAllChallengeToggle)
+        .Field("_usernameDisplay", &S::_usernameDisplay)
+        .Field("_loggedInUsername", &S::_loggedInUsername)
+        .Field("_updateContentPanel", &S::_updateContentPanel)
+        .Field("_sendGamesparksAuthInfoButton", &S::_sendGamesparksAuthInfoButton)
+        .Field("_updateProgressButton", &S::_updateProgressButton)
+        .Field("_updateContentButton", &S::_updateContentButton)
+        .Field("_clearContentButton", &S::_clearContentButton)
+        .Field("_logOutButton", &S::_logOutButton)
+        .Field("_loadScene", &S::_loadScene)
+        .Method("OnLogOutButtonClicked", &S::OnLogOutButtonClicked)
+        .Method("OnUpdateContentButtonClicked", &S::OnUpdateContentButtonClicked)
+        .Method("OnClearContentButtonClicked", &S::OnClearContentButtonClicked)
+        .Method("OnSendGamesparksAuthInfoButtonClicked", &S::OnSendGamesparksAuthInfoButtonClicked)
+        .Method("OnUpdateProgressButtonClicked", &S::OnUpdateProgressButtonClicked)
+        .Method("OnRestoreProgressButtonClicked", &S::OnRestoreProgressButtonClicked);
+}
+
+void RegisterResultViews(Engine::ComponentRegistry& registry) {
+    registry.Register<SkillViewCell>("SkillViewCell")
+        .Field("_skillHeaderText", &SkillViewCell::_skillHeaderText)
+        .Field("_progressBar", &SkillViewCell::_progressBar)
+        .Field("handle", &SkillViewCell::handle)
+        .Field("onReviewScreen", &SkillViewCell::onReviewScreen)
+        .Method("setSkillHeader", &SkillViewCell::setSkillHeader);
+    registry.Register<SkillViewController>("SkillViewController")
+        .Field("_scrollViewContent", &SkillViewController::_scrollViewContent)
+        .Field("_skillCell", &SkillViewController::_skillCell)
+        .Field("_specificSkillView", &SkillViewController::_specificSkillView)
+        .Field("_emptyNote", &SkillViewController::_emptyNote);
+    registry.Register<VocabViewController>("VocabViewController")
+        .Field("_scrollViewContent", &VocabViewController::_scrollViewContent)
+        .Field("_vocabCell", &VocabViewController::_vocabCell)
+        .Field("_emptyNote", &VocabViewController::_emptyNote);
+    registry.Register<SpecificSkillView>("SpecificSkillView")
+        .Field("_skillCell", &SpecificSkillView::_skillCell)
+        .Field("_description", &SpecificSkillView::_description);
+    registry.Register<LevelView>("LevelView")
+        .Field("_levelNumber", &LevelView::_levelNumber)
+        .Field("_levelIndicator", &LevelView::_levelIndicator);
+    registry.Register<LevelManager>("LevelManager")
+        .Field("_scrollViewContent", &LevelManager::_scrollViewContent)
+        .Field("_levelBox", &LevelManager::_levelBox);
+    registry.Register<WinScreenAnimator>("WinScreenAnimator")
+        .Field("bg", &WinScreenAnimator::bg)
+        .Field("skillsTitle", &WinScreenAnimator::skillsTitle)
+        .Field("skills", &WinScreenAnimator::skills)
+        .Field("vocabTitle", &WinScreenAnimator::vocabTitle)
+        .Field("vocab", &WinScreenAnimator::vocab)
+        .Field("nextButton", &WinScreenAnimator::nextButton);
+    registry.Register<ReviewLayer>("ReviewLayer")
+        .Field("_scrollViewContentSkills", &ReviewLayer::_scrollViewContentSkills)
+        .Field("_scrollViewContentVocab", &ReviewLayer::_scrollViewContentVocab)
+        .Field("_skillCell", &ReviewLayer::_skillCell)
+        .Field("_vocabCell", &ReviewLayer::_vocabCell)
+        .Method("NextButtonCallback", &ReviewLayer::NextButtonCallback);
+    registry.Register<ResultsSequence>("ResultsSequence")
+        .Field("_vocabLearnedScreen", &ResultsSequence::_vocabLearnedScreen)
+        .Field("_reviewLayer", &ResultsSequence::_reviewLayer)
+        .Method("ShowReviewLayer", &ResultsSequence::ShowReviewLayer);
+    using V = ReviewVocabLearned;
+    registry.Register<V>("ReviewVocabLearned")
+        .Field("_scoreTween", &V::_scoreTween)
+        .Field("_positionTween", &V::_positionTween)
+        .Field("_scorePerWord", &V::_scorePerWord)
+        .Field("_scrollviewRect", &V::_scrollviewRect)
+        .Field("_itemTemplate", &V::_itemTemplate)
+        .Field("_vocabContainer", &V::_vocabContainer)
+        .Field("_scoreText", &V::_scoreText)
+        .Method("TransitionInCompleted", &V::TransitionInCompleted);
+    using I = ReviewVocabLearnedItem;
+    registry.Register<I>("ReviewVocabLearnedItem")
+        .Field("_english", &I::_english)
+        .Field("_japanese", &I::_japanese)
+        .Field("_fadeCurve", &I::_fadeCurve)
+        .Field("_cGroup", &I::_cGroup);
+}
+
 }  // namespace
 
 void RegisterMenuComponents() {
@@ -68,9 +175,13 @@ void RegisterMenuComponents() {
     registry.Register<VocabViewCell>("VocabViewCell")
         .Field("englishVocab", &VocabViewCell::_englishVocab)
         .Field("japaneseVocab", &VocabViewCell::_japaneseVocab)
+        .Field("audioButton", &VocabViewCell::_audioButton)
+        .Method("PlayAudio", &VocabViewCell::PlayAudio)
         .Method("setEnglishVocab", &VocabViewCell::setEnglishVocab)
         .Method("setJapaneseVocab", &VocabViewCell::setJapaneseVocab);
     RegisterLandingMenu(registry);
+    RegisterAccountViews(registry);
+    RegisterResultViews(registry);
     registry.Register<EpisodeSelectionView>("EpisodeSelectionView")
         .Field("_episodeButtonTemplate", &EpisodeSelectionView::_episodeButtonTemplate)
         .Field("_scrollViewContent", &EpisodeSelectionView::_scrollViewContent)

@@ -99,8 +99,10 @@ check_no_password() {
 # logs in, the next run logs in silently with it (password from the credential store).
 if [ "$case_name" = embedded ]; then
   device="$run/embedded"
-  printf '%s\n' '{"until": {"state": "LoginData.IsLoggedIn", "equals": true}, "timeout": 600}' '{"dump_state": "-"}' \
-    > "$run/login.script"
+  # A stored user name logs the learner in at once (the log-in view): the
+  # backend's own log-in is waited for by its log line.
+  printf '%s\n' '{"until": {"state": "LoginData.IsLoggedIn", "equals": true}, "timeout": 600}' \
+    '{"until": {"log": "GS auth"}, "timeout": 600}' '{"dump_state": "-"}' > "$run/login.script"
   for i in 1 2; do
     "$vell" --headless --data-dir "$device" --scene Start --script - < "$run/login.script" \
       > "$run/embedded$i.answers" 2> "$run/embedded$i.err" || fail "run $i: vell exited with status $?"

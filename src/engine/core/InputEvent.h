@@ -9,15 +9,29 @@
 namespace Vell::Engine {
 
 // ApplicationPause / ApplicationResume: the window lost focus or was minimised / is back.
-enum class InputEventType { PointerDown, PointerUp, PointerMove, KeyDown, TextInput, Quit, ApplicationPause, ApplicationResume };
+// TextEditing: the input method's composition so far (text, editCursor in
+// characters); an empty text ends it. The composed result arrives as TextInput.
+enum class InputEventType {
+    PointerDown, PointerUp, PointerMove, KeyDown, TextInput, Quit, ApplicationPause, ApplicationResume, TextEditing
+};
 
-enum class Key { Unknown, Return, KeypadEnter, Backspace, Delete, Left, Right, Home, End, Escape, Tab };
+// Letter keys are only reported with Control held (shortcuts); plain typing
+// arrives as TextInput.
+enum class Key { Unknown, Return, KeypadEnter, Backspace, Delete, Left, Right, Home, End, Escape, Tab, A, C, V, X };
+
+// Bits of InputEvent::modifiers.
+namespace KeyModifier {
+inline constexpr unsigned Shift = 1;
+inline constexpr unsigned Control = 2;
+}  // namespace KeyModifier
 
 struct InputEvent {
     InputEventType type = InputEventType::PointerMove;
     Vector2 position;  // pointer events, window pixels
     Key key = Key::Unknown;
-    std::string text;  // TextInput: UTF-8
+    std::string text;  // TextInput, TextEditing: UTF-8
+    unsigned modifiers = 0;  // KeyDown, pointer events: KeyModifier bits
+    int editCursor = 0;      // TextEditing: caret within the composition, in characters
 };
 
 }  // namespace Vell::Engine

@@ -23,6 +23,24 @@ Key TranslateKey(SDL_Keycode key) {
     }
 }
 
+// Shortcut letters, reported only with Control held.
+Key TranslateShortcut(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_a: return Key::A;
+        case SDLK_c: return Key::C;
+        case SDLK_v: return Key::V;
+        case SDLK_x: return Key::X;
+        default: return Key::Unknown;
+    }
+}
+
+unsigned Modifiers(Uint16 mod) {
+    unsigned result = 0;
+    if (mod & KMOD_SHIFT) result |= KeyModifier::Shift;
+    if (mod & (KMOD_CTRL | KMOD_GUI)) result |= KeyModifier::Control;
+    return result;
+}
+
 InputEvent Pointer(InputEventType type, int x, int y) {
     InputEvent e;
     e.type = type;
@@ -47,11 +65,14 @@ std::optional<InputEvent> TranslateEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             return Pointer(InputEventType::PointerMove, event.motion.x, event.motion.y);
         case SDL_KEYDOWN: {
+            unsigned modifiers = Modifiers(event.key.keysym.mod);
             Key key = TranslateKey(event.key.keysym.sym);
+            if (key == Key::Unknown && (modifiers & KeyModifier::Control)) key = TranslateShortcut(event.key.keysym.sym);
             if (key == Key::Unknown) return std::nullopt;
             InputEvent e;
             e.type = InputEventType::KeyDown;
             e.key = key;
+            e.modifiers = modifiers;
             return e;
         }
         case SDL_TEXTINPUT: {
@@ -59,6 +80,24 @@ std::optional<InputEvent> TranslateEvent(const SDL_Event& event) {
             e.type = InputEventType::TextInput;
             e.text = event.text.text;
             if (e.text.empty()) return std::nullopt;
+            return e;
+        }
+        case SDL_TEXTEDITING: {
+            InputEvent e;
+            e.type = InputEventType::TextEditing;
+            e.text = event.edit.text;
+            e.editCursor = event.edit.start;
+            return e;
+        }
+        case SDL_TEXTEDITING_EXT: {
+            // The composition past SDL's fixed buffer; SDL leaves its text to the receiver to free.
+            InputEvent e;
+            e.type = InputEventType::TextEditing;
+            if (event.editExt.text) {
+                e.text = event.editExt.text;
+                SDL_free(event.editExt.text);
+            }
+            e.editCursor = event.editExt.start;
             return e;
         }
         default:

@@ -100,6 +100,8 @@ bool Window::Open(const WindowOptions& options) {
     // The software renderer draws into the window's own framebuffer, which
     // keeps the last frame: only what changed needs painting again.
     _keepsFrame = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Input-method compositions arrive whole (SDL_TEXTEDITING_EXT), not cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_StartTextInput();
     _dirty = true;
     _hasShown = false;

@@ -29,6 +29,13 @@ public:
     // Where to show a text caret, in characters (code points) from the
     // start of the displayed text; -1 hides it. Optional.
     virtual void SetCaret(int /*characterIndex*/) {}
+    // A highlighted selection, characters [start, end) of the displayed text; start == end shows none. Optional.
+    virtual void SetSelection(int /*start*/, int /*end*/) {}
+    // An input-method composition, characters [start, end), shown underlined; start == end shows none. Optional.
+    virtual void SetComposition(int /*start*/, int /*end*/) {}
+    // The caret position (0 .. character count) nearest to a canvas point, as
+    // last laid out; -1 when the display cannot tell.
+    virtual int CaretIndexAt(Vector2 /*canvasPoint*/) const { return -1; }
 };
 
 class ILayoutElement {

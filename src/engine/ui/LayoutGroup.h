@@ -96,6 +96,8 @@ public:
     // Columns used for count children in a rectangle of this width.
     int Columns(size_t count, float width) const;
 
+    Vector2 CellSize() const { return _cellSize; }
+    Vector2 Spacing() const { return _spacing; }
     void SetCellSize(Vector2 size) { _cellSize = size; }
     void SetSpacing(Vector2 spacing) { _spacing = spacing; }
     void SetConstraint(GridConstraint constraint, int count) {

@@ -1,5 +1,6 @@
 #include "engine/ui/UIInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Toggle.h"
+#include "engine/text/Utf8.h"
 
 namespace Vell::Engine {
 
@@ -60,10 +62,13 @@ void UIInput::Handle(const InputEvent& event) {
         case InputEventType::PointerUp: PointerUp(toCanvas(event.position)); break;
         case InputEventType::PointerMove: PointerMove(toCanvas(event.position)); break;
         case InputEventType::KeyDown:
-            if (InputField* field = InputField::Focused(_world)) field->HandleKey(event.key);
+            PressKey(event.key, event.modifiers);
             break;
         case InputEventType::TextInput:
             if (InputField* field = InputField::Focused(_world)) field->TypeText(event.text);
+            break;
+        case InputEventType::TextEditing:
+            if (InputField* field = InputField::Focused(_world)) field->SetComposition(event.text, event.editCursor);
             break;
         case InputEventType::Quit:
         case InputEventType::ApplicationPause:
@@ -262,8 +267,11 @@ UIInput::Lookup UIInput::FindClickable(const std::string& text) const {
         if (!object.ActiveInHierarchy() || object.IsDestroyRequested()) return;
         for (auto& component : object.Components()) {
             auto* control = dynamic_cast<Selectable*>(component.get());
-            if (!control || !(dynamic_cast<Button*>(control) || dynamic_cast<Toggle*>(control))) continue;
-            bool labelMatch = LabelOf(object) == text;
+            if (!control) continue;
+            bool field = dynamic_cast<InputField*>(control) != nullptr;
+            if (!(field || dynamic_cast<Button*>(control) || dynamic_cast<Toggle*>(control))) continue;
+            // A field's label is what was typed into it: fields go by name only.
+            bool labelMatch = !field && LabelOf(object) == text;
             bool nameMatch = object.Name() == text;
             if (!labelMatch && !nameMatch) continue;
             if (!control->IsInteractable() || !BlocksRaycastsUpward(object)) {
@@ -301,11 +309,71 @@ std::string UIInput::TypeText(const std::string& utf8) {
     return {};
 }
 
-std::string UIInput::PressKey(Key key) {
+std::string UIInput::PressKey(Key key, unsigned modifiers) {
     InputField* field = InputField::Focused(_world);
     if (!field) return "No input field has the focus";
-    if (!field->HandleKey(key)) return "The focused input field does not use this key";
+    if (key == Key::Tab) {
+        if (!FocusNext((modifiers & KeyModifier::Shift) != 0)) return "No other input field to move to";
+        return {};
+    }
+    if (!field->HandleKey(key, modifiers)) return "The focused input field does not use this key";
     return {};
+}
+
+std::vector<InputField*> UIInput::FocusableFields() const {
+    std::vector<InputField*> fields;
+    std::function<void(GameObject&)> visit = [&](GameObject& object) {
+        if (!object.ActiveInHierarchy()) return;
+        for (InputField* field : object.GetComponents<InputField>()) {
+            if (field->IsActiveAndEnabled() && field->IsInteractable() && BlocksRaycastsUpward(object))
+                fields.push_back(field);
+        }
+        for (const auto& child : object.Children()) visit(*child);
+    };
+    for (Canvas* canvas : Canvas::RootCanvases(_world)) visit(canvas->Owner());
+    return fields;
+}
+
+bool UIInput::FocusNext(bool backwards) {
+    std::vector<InputField*> fields = FocusableFields();
+    if (fields.empty()) return false;
+    InputField* focused = InputField::Focused(_world);
+    auto at = std::find(fields.begin(), fields.end(), focused);
+    InputField* next = nullptr;
+    if (at == fields.end()) {
+        next = backwards ? fields.back() : fields.front();
+    } else {
+        size_t i = size_t(at - fields.begin());
+        size_t n = fields.size();
+        next = fields[backwards ? (i + n - 1) % n : (i + 1) % n];
+    }
+    if (next == focused) return false;
+    next->ActivateInputField();
+    // Tabbing into a field selects its text, as desktop fields do.
+    next->Select(0, static_cast<int>(Text::Count(next->Text())));
+    return true;
+}
+
+std::optional<std::pair<Key, unsigned>> UIInput::ParseChord(std::string_view chord) {
+    unsigned modifiers = 0;
+    for (;;) {
+        size_t plus = chord.find('+');
+        if (plus == std::string_view::npos || plus + 1 == chord.size()) break;
+        std::string_view modifier = chord.substr(0, plus);
+        if (modifier == "Shift") {
+            modifiers |= KeyModifier::Shift;
+        } else if (modifier == "Ctrl") {
+            modifiers |= KeyModifier::Control;
+        } else {
+            return std::nullopt;
+        }
+        chord.remove_prefix(plus + 1);
+    }
+    std::optional<Key> key = ParseKey(chord);
+    if (!key) return std::nullopt;
+    bool letter = *key == Key::A || *key == Key::C || *key == Key::V || *key == Key::X;
+    if (letter && !(modifiers & KeyModifier::Control)) return std::nullopt;
+    return std::pair{*key, modifiers};
 }
 
 std::optional<Key> UIInput::ParseKey(std::string_view name) {
@@ -316,7 +384,8 @@ std::optional<Key> UIInput::ParseKey(std::string_view name) {
     static const Entry kKeys[] = {{"Return", Key::Return},       {"Enter", Key::Return},   {"KeypadEnter", Key::KeypadEnter},
                                   {"Backspace", Key::Backspace}, {"Delete", Key::Delete},  {"Left", Key::Left},
                                   {"Right", Key::Right},         {"Home", Key::Home},      {"End", Key::End},
-                                  {"Escape", Key::Escape},       {"Tab", Key::Tab}};
+                                  {"Escape", Key::Escape},       {"Tab", Key::Tab},        {"A", Key::A},
+                                  {"C", Key::C},                 {"V", Key::V},            {"X", Key::X}};
     for (const Entry& entry : kKeys) {
         if (name == entry.name) return entry.key;
     }

@@ -10,8 +10,11 @@
 // and canvas groups that do not block raycasts are passed over). Event
 // routing follows PointerEvents.h. Only one pointer is tracked.
 //
-// Keyboard: text and keys go to the focused input field (InputField::Focused(world));
-// a pointer press anywhere but on the focused field takes its focus away.
+// Keyboard: text, input-method compositions and keys go to the focused input
+// field (InputField::Focused(world)); a pointer press anywhere but on the
+// focused field takes its focus away. Tab (Shift+Tab) moves the focus to the
+// next (previous) active, interactable field in draw order, wrapping around,
+// and selects its text.
 //
 // Entry points for code and the script driver work in the same terms, on
 // objects instead of positions, and answer with an error text (empty on
@@ -23,12 +26,14 @@
 //   ClickObject / ClickButton     down and up on it
 //   FindClickable / ClickByLabel  the one active, interactable button (or
 //                                 toggle) whose visible label, or else whose
-//                                 object name, is the given text
+//                                 object name, is the given text; an input
+//                                 field by its object name (a click focuses it)
 //   TypeText / PressKey           into the focused input field
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -42,6 +47,7 @@ namespace Vell::Engine {
 class Button;
 class Component;
 class GameObject;
+class InputField;
 class Selectable;
 class World;
 
@@ -79,10 +85,14 @@ public:
     std::string ClickByLabel(const std::string& labelOrName);
 
     std::string TypeText(const std::string& utf8);
-    std::string PressKey(Key key);
+    std::string PressKey(Key key, unsigned modifiers = 0);
+    // Moves the keyboard focus on (see above); false when there is no other field.
+    bool FocusNext(bool backwards = false);
     // "Return", "Enter", "KeypadEnter", "Backspace", "Delete", "Left", "Right",
-    // "Home", "End", "Escape", "Tab".
+    // "Home", "End", "Escape", "Tab", and the shortcut letters "A", "C", "V", "X".
     static std::optional<Key> ParseKey(std::string_view name);
+    // A key with modifiers: "Shift+Left", "Ctrl+V", "Shift+Tab"; letters need Ctrl.
+    static std::optional<std::pair<Key, unsigned>> ParseChord(std::string_view chord);
 
     // The visible label text of a control: the first active label at or below its object.
     static std::string LabelOf(const GameObject& object);
@@ -97,6 +107,7 @@ private:
     void Up(GameObject* hit, Vector2 point, bool allowClick);
     void Move(GameObject* hit, Vector2 point);
     GameObject* HitTest(Vector2 point) const;
+    std::vector<InputField*> FocusableFields() const;
     Vector2 CenterOf(const GameObject& object) const;
     // What catches the pointer at the centre instead of object (null when object or nothing does).
     GameObject* CoveringObject(GameObject& object, Vector2 centre) const;

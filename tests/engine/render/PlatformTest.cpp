@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +134,62 @@ TEST(InputTranslationTest, KeysTheUiUsesAreNamed) {
     }
     // Letters come as text input, not as keys.
     EXPECT_FALSE(TranslateEvent(KeyDown(SDLK_a)).has_value());
+}
+
+TEST(InputTranslationTest, ModifiersAndShortcutLettersAreReported) {
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        std::optional<Key> expected;
+        unsigned modifiers;
+    };
+    const Case cases[] = {
+        {SDLK_LEFT, KMOD_LSHIFT, Key::Left, KeyModifier::Shift},
+        {SDLK_c, KMOD_LCTRL, Key::C, KeyModifier::Control},
+        {SDLK_v, KMOD_RCTRL, Key::V, KeyModifier::Control},
+        {SDLK_x, KMOD_LGUI, Key::X, KeyModifier::Control},  // the command key stands for Control
+        {SDLK_a, KMOD_LCTRL | KMOD_LSHIFT, Key::A, KeyModifier::Control | KeyModifier::Shift},
+        {SDLK_v, KMOD_LSHIFT, std::nullopt, 0},  // a capital V is typed text
+        {SDLK_z, KMOD_LCTRL, std::nullopt, 0},   // no use for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.key));
+        SDL_Event event = KeyDown(c.key);
+        event.key.keysym.mod = c.mod;
+        auto e = TranslateEvent(event);
+        ASSERT_EQ(e.has_value(), c.expected.has_value());
+        if (!e) continue;
+        EXPECT_EQ(e->key, *c.expected);
+        EXPECT_EQ(e->modifiers, c.modifiers);
+    }
+}
+
+TEST(InputTranslationTest, CompositionsArriveAsTextEditing) {
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING;
+    std::snprintf(edit.edit.text, sizeof edit.edit.text, "%s", "にほん");
+    edit.edit.start = 2;
+    auto e = TranslateEvent(edit);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->type, InputEventType::TextEditing);
+    EXPECT_EQ(e->text, "にほん");
+    EXPECT_EQ(e->editCursor, 2);
+    // An empty composition (it ended) is passed on too.
+    edit.edit.text[0] = 0;
+    ASSERT_TRUE(TranslateEvent(edit).has_value());
+    EXPECT_EQ(TranslateEvent(edit)->text, "");
+
+    // The long form: its text is handed over and freed by the translation.
+    SDL_Event ext{};
+    ext.type = SDL_TEXTEDITING_EXT;
+    const char* longText = "とうきょうとっきょきょかきょく";
+    ext.editExt.text = static_cast<char*>(SDL_malloc(std::strlen(longText) + 1));
+    std::strcpy(ext.editExt.text, longText);
+    ext.editExt.start = 5;
+    auto long_ = TranslateEvent(ext);
+    ASSERT_TRUE(long_.has_value());
+    EXPECT_EQ(long_->text, longText);
+    EXPECT_EQ(long_->editCursor, 5);
 }
 
 TEST(InputTranslationTest, TextInputAndQuit) {
