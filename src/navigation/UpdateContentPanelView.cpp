@@ -1,5 +1,6 @@
 #include "navigation/UpdateContentPanelView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -24,6 +25,9 @@ constexpr const char* kAnimation = "UpdateStatusAnimation";
 }
 
 std::string UpdateContentPanelView::PercentText(float percent) {
+    // The counts of an update add to what start-up found (a package fetched
+    // again, audio left by a stopped run), so the sum may pass the total.
+    percent = std::clamp(percent, 0.0f, 100.0f);
     std::ostringstream text;
     if (std::floor(percent) == percent && std::fabs(percent) < 1e9f) text << static_cast<long long>(percent);
     else text << percent;

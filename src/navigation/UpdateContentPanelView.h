@@ -48,7 +48,7 @@ public:
     void OKButtonCallback();
     void CancelButtonCallback();
     bool IsShown() const;
-    // "100 %", "37.5 %".
+    // "100 %", "37.5 %"; at most "100 %".
     static std::string PercentText(float percent);
 
     Engine::Button* _updatePanelOKButton = nullptr;
