@@ -195,6 +195,13 @@ FetchResult ContentFetcher::DownloadFile(const std::string& url, const std::file
         if (sink.file) closedOk = std::fclose(sink.file) == 0;
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        // A resumed transfer that the host answered with neither the rest
+        // (206) nor the whole file (200) — libcurl takes 416 for "complete" —
+        // drops the part and fetches the file whole once.
+        if (code == CURLE_OK && closedOk && sink.resumed && status != 206 && status != 200 && attempt == 0) {
+            std::filesystem::remove(part, ec);
+            continue;
+        }
         if (code == CURLE_OK && closedOk) {
             if (!sink.file) {  // an empty body: nothing was written
                 std::FILE* empty = std::fopen(part.c_str(), sink.resumed ? "ab" : "wb");
