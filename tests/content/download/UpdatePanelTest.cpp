@@ -10,7 +10,7 @@
 #include "engine/storage/PackageCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/text/RichTextLabel.h"
-#include "menus/MenuSupport.h"
+#include "content/download/MenuSceneWorld.h"
 #include "navigation/UpdateContentPanelView.h"
 #include "store/actions/ChallengeActions.h"
 #include "support/LogCapture.h"
@@ -43,7 +43,7 @@ private:
     int _port = 0;
 };
 
-class UpdatePanelTest : public MenuWorld {
+class UpdatePanelTest : public MenuSceneWorld {
 protected:
     void OpenWithListing(const std::string& listing, int waitMs) {
         host.Cache = &cache;
@@ -65,7 +65,7 @@ protected:
     bool PanelShown() { return Panel()._panel->ActiveInHierarchy(); }
 
     GameControllers::ContentDownloadHost host;
-    TempDir cacheFolder;
+    TempFolder cacheFolder{"vell-panel-cache"};
     Engine::PackageCache cache{cacheFolder.Path()};
 };
 
