@@ -12,7 +12,8 @@ case_name=$1; vell=$2; server=$3; content_host=$4; src=$5; work=$6
 scripts="$src/tests/main/downloads/scripts"
 run="$work/$case_name"
 rm -rf "$run"; mkdir -p "$run/shots"
-shots=${VELL_SCREENSHOTS:-$run/shots}; mkdir -p "$shots"
+# Each case its own screenshot folder: the cases may run at the same time.
+shots="${VELL_SCREENSHOTS:-$run/shots}/downloads-$case_name"; mkdir -p "$shots"
 export XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache"
 data="$run/data"; mkdir -p "$data"
 cache="$XDG_CACHE_HOME/vell"
