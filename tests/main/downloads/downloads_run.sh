@@ -110,7 +110,10 @@ killed)
   esac
   # The counts of this run add to what start-up found (audio left by the killed
   # run included), so the state's percentage may pass 100; the panel shows 100 %.
-  grep -v '"ContentUpdateStatus.PercentComplete"' "$scripts/update.script" > "$run/update-again.script"
+  # When the kill came after the second package was done, nothing is left to
+  # fetch and the update may end before the panel's first look is checked.
+  grep -v -e '"ContentUpdateStatus.PercentComplete"' -e '"UpdatePanelCancelButton"' "$scripts/update.script" \
+    > "$run/update-again.script"
   play again "$run/update-again.script"
   has_log again "After initial load, numAssetBundlesOnDisk: "
   has_log again "Update complete. undownloadedFiles count: 0"
