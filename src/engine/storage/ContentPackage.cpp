@@ -1,3 +1,8 @@
+// Index: SHA-256 (libsodium) · OpenChecked (the central directory: names,
+// kinds, sizes) · ReadEntry (one entry, bounded by its declared size) ·
+// CheckAndMaybeUnpack (the manifest, then every entry hashed and, when
+// installing, written) · IsSafeEntryName, Sha256Hex · PackageManifest JSON ·
+// Verify, Install (staging folder, one rename) · Write (for the tool).
 #include "engine/storage/ContentPackage.h"
 
 #include <sodium.h>
