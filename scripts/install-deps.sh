@@ -11,6 +11,7 @@ packages=(
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libsodium-dev libsecret-1-dev
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
+  libzip-dev unzip
   espeak-ng sox xvfb xauth librsvg2-bin jq python3 sqlite3
   festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
 )

@@ -1,5 +1,7 @@
 #include "main/AppHost.h"
 
+#include <SDL2/SDL.h>
+
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "main/InterfaceQueries.h"
 #include "main/ScriptDriver.h"
 #include "challenge/ChallengeComponents.h"
+#include "content/download/ContentDownloadHost.h"
 #include "persistence/AppSettings.h"
 #include "persistence/GameDataManager.h"
 #include "navigation/MainInstaller.h"
@@ -194,6 +197,18 @@ bool AppHost::SetUp(std::string& error) {
     startup.ContentListingUrl = _options.contentUrl;
     if (!backendChoice->Embedded) startup.BackendEndpoint = backendChoice->Url;
     _world->Services().Emplace<GameControllers::StartupOptions>(std::move(startup));
+    // Content updates keep the desktop's screensaver off while they run; a
+    // headless frame waits for the transfer in flight like the backend's.
+    GameControllers::ContentDownloadHost contentHost;
+    if (_window) {
+        contentHost.KeepScreenAwake = [](bool keepAwake) {
+            if (keepAwake) SDL_DisableScreenSaver();
+            else SDL_EnableScreenSaver();
+        };
+    }
+    if (_options.headless) contentHost.HeadlessTransferWaitMs = kHeadlessReplyWaitMs;
+    contentHost.ListingUrl = _options.contentUrl;
+    _world->Services().Emplace<GameControllers::ContentDownloadHost>(std::move(contentHost));
 
     // The first scene builds the run's long-lived objects (the Game Controller
     // with the store, the event bus and the audio service). A run that starts

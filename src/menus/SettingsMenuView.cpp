@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Toggle.h"
+#include "navigation/UpdateContentPanelView.h"
 #include "navigation/CommonPaths.h"
 #include "navigation/LoadScene.h"
 #include "persistence/GameDataManager.h"
@@ -75,13 +76,22 @@ void SettingsMenuView::OnLogOutButtonClicked() {
     }
 }
 
+// The update panel, when it is there, dispatches and shows how the update goes.
 void SettingsMenuView::OnUpdateContentButtonClicked() {
+    if (auto* panel = _updateContentPanel ? _updateContentPanel->GetComponent<GameControllers::UpdateContentPanelView>() : nullptr) {
+        panel->UpdateContentBtnCallback();
+        return;
+    }
     if (!_app) return;
     _app->Dispatch(Actions::SettingsActionCreators::UpdateContent());
     if (_updateContentPanel) _updateContentPanel->SetActive(true);
 }
 
 void SettingsMenuView::OnClearContentButtonClicked() {
+    if (auto* panel = _updateContentPanel ? _updateContentPanel->GetComponent<GameControllers::UpdateContentPanelView>() : nullptr) {
+        panel->ClearContentBtnCallback();
+        return;
+    }
     if (_app) _app->Dispatch(Actions::SettingsActionCreators::ClearContent());
 }
 

@@ -15,7 +15,9 @@
 //   4. The user-name display, the log-out and the update-content buttons are shown.
 // Log-out dispatches Logout(), sets the game data manager's FreshStart and
 // loads "Start" through _loadScene (without one: a plain scene request).
-// Update dispatches UpdateContent() and shows _updateContentPanel (when set).
+// Update and Clear go through the update panel's own callbacks when
+// _updateContentPanel carries an UpdateContentPanelView; otherwise Update
+// dispatches UpdateContent() and shows _updateContentPanel (when set).
 //
 // Scene fields: "_unlockAllChallengeToggle", "_usernameDisplay",
 // "_loggedInUsername" (InputField), "_updateContentPanel", the buttons above,

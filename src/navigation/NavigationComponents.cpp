@@ -15,6 +15,10 @@
 #include "navigation/LoadScene.h"
 #include "navigation/SceneManager.h"
 #include "navigation/Transition.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/text/RichTextLabel.h"
+#include "navigation/UpdateContentPanelView.h"
+#include "content/download/ContentDownloadComponents.h"
 
 namespace Vell::GameControllers {
 
@@ -48,6 +52,19 @@ void RegisterNavigationComponents() {
         .Method("OnTransitionOutCompleted", &AnimatedTransition::OnTransitionOutCompleted)
         .Method("SetTransitionStateID", &AnimatedTransition::SetTransitionStateID);
     registry.Register<LocalLogin>("LocalLogin");
+    using P = UpdateContentPanelView;
+    registry.Register<P>("UpdateContentPanelView")
+        .Field("_updatePanelOKButton", &P::_updatePanelOKButton)
+        .Field("_updatePanelCancelButton", &P::_updatePanelCancelButton)
+        .Field("_statusText", &P::_statusText)
+        .Field("_percentageCompleteText", &P::_percentageCompleteText)
+        .Field("_loadScene", &P::_loadScene)
+        .Field("_panel", &P::_panel)
+        .Method("UpdateContentBtnCallback", &P::UpdateContentBtnCallback)
+        .Method("ClearContentBtnCallback", &P::ClearContentBtnCallback)
+        .Method("OKButtonCallback", &P::OKButtonCallback)
+        .Method("CancelButtonCallback", &P::CancelButtonCallback);
+    RegisterContentDownloadComponents();
     registry.Register<ChallengeRetry>("ChallengeRetry").Method("Play", &ChallengeRetry::Play);
     registry.Register<Camera2D>("Camera2D")
         .Field("x", &Camera2D::x)

@@ -6,6 +6,7 @@
 #include "navigation/LoadScene.h"
 #include "engine/storage/Preferences.h"
 #include "navigation/MainInstaller.h"
+#include "content/download/PackageSceneSource.h"
 #include "navigation/Transition.h"
 #include "persistence/GameDataManager.h"
 #include "services/events/EventController.h"
@@ -99,8 +100,43 @@ void SceneManager::LoadScene(Events::LoadSceneEvent& evnt) {
 
 void SceneManager::BeginLoad(const std::string& sceneName) {
     _loadingScene = sceneName;
+    if (auto* packages = GetWorld().Services().TryGet<IPackageSceneSource>();
+        packages && packages->IsAssetBundleLevel(sceneName)) {
+        Engine::Weak<Engine::Component> self(this);
+        packages->LoadChallenge(sceneName, [this, self, sceneName](bool ok, const std::string& error) {
+            if (!self || _loadingScene != sceneName) return;
+            if (ok) StartTask(WatchLoad(sceneName), "WatchLoad");
+            else FailPackageScene(sceneName, error);
+        });
+        return;
+    }
     GetWorld().LoadScene(sceneName);
     StartTask(WatchLoad(sceneName), "WatchLoad");
+}
+
+void SceneManager::FailPackageScene(const std::string& sceneName, const std::string& error) {
+    _loadingScene.clear();
+    Log::Error("Scene change to " + sceneName + " failed: its content package could not be opened (" + error +
+               "); back to the menu");
+    if (Transition* transition = _currentTransition.Get()) {
+        _levelLoadedOnce.Dispose();
+        transition->SetTransitionState(TransitionState::TransitioningOut);
+    } else {
+        EndTransition();
+    }
+    if (_app) _app->Dispatch(Actions::SceneChangeCompletedAction());
+    if (GetWorld().ActiveScene().Name() == SceneNames::Start) {
+        ShowContentNotice();
+    } else {
+        _noticePending = true;
+        GetWorld().LoadScene(SceneNames::Start);
+    }
+}
+
+void SceneManager::ShowContentNotice() {
+    _noticePending = false;
+    Engine::GameObject* canvas = GetWorld().Find("Canvas");
+    if (!GetWorld().Instantiate(ContentNoticeTemplate, canvas)) Log::Warning(std::string("No notice at ") + ContentNoticeTemplate);
 }
 
 Engine::Task SceneManager::WatchLoad(std::string sceneName) {
@@ -122,6 +158,7 @@ Engine::Task SceneManager::WatchLoad(std::string sceneName) {
 
 void SceneManager::OnSceneLoaded(const std::string& sceneName, int index) {
     if (sceneName == _loadingScene) _loadingScene.clear();
+    if (_noticePending && sceneName == SceneNames::Start) ShowContentNotice();
     if (_changeWithoutTransition) EndTransition();
     if (_gameDataManager) _gameDataManager->SetCurrentLevelID(sceneName);
     if (auto* bus = Events::EventController::Instance(GetWorld())) bus->Publish(Events::LevelLoadedEvent(index));

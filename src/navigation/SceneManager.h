@@ -23,6 +23,14 @@
 // transition; a scene that fails to load is logged ("Scene change to X
 // failed; staying on Y"), the screen is uncovered and the request closed with
 // SceneChangeCompletedAction, so the same scene can be asked for again.
+//
+// A scene that a downloaded content package provides (IPackageSceneSource
+// in the world's services) is loaded from the package once the screen is
+// covered. When the package cannot be fetched or fails its checks, the
+// failure is logged ("Scene change to X failed: its content package could
+// not be opened (...)"), the screen is uncovered, the request closed with
+// SceneChangeCompletedAction, and the learner is on the menu ("Start") with
+// the notice ContentNoticeTemplate over it.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -44,6 +52,7 @@ class Transition;
 class SceneManager : public Engine::Component {
 public:
     static constexpr const char* AlreadyTransitioning = "Scene transition is already taking place!";
+    static constexpr const char* ContentNoticeTemplate = "Prefabs/Menus/ContentNotice";
 
     void LoadSceneTransition(Events::LoadSceneTransitionEvent& evnt);
     void LoadScene(Events::LoadSceneEvent& evnt);
@@ -65,11 +74,14 @@ private:
     void BeginLoad(const std::string& sceneName);
     Engine::Task WatchLoad(std::string sceneName);
     void EndTransition();
+    void FailPackageScene(const std::string& sceneName, const std::string& error);
+    void ShowContentNotice();
 
     Engine::Weak<Engine::GameObject> _currentTransitionObject;
     Engine::Weak<Transition> _currentTransition;
     std::string _loadingScene;           // asked of the world, not yet loaded
     bool _changeWithoutTransition = false;  // a change whose template could not be made
+    bool _noticePending = false;            // the content notice waits for the menu
     Engine::Rx::Subscription _levelLoadedOnce;
     Engine::Rx::DisposeBag _transitionListeners;
     bool _inert = false;

@@ -6,6 +6,7 @@
 // once), while Run starts or serves (Stop returns once Run has returned), or
 // after. Connections made between Bind and Run wait in the listen queue.
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ public:
     // or -1 when the address cannot be bound.
     int Bind(const std::string& host, int port);
     void Run();
+    // Also serves the files of root under /content/ (StaticContent.h); before Run.
+    void ServeStaticContent(const std::filesystem::path& root);
     void Stop();
 
 private:

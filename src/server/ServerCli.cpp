@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -14,7 +15,8 @@
 namespace Vell::Server {
 namespace {
 
-int Serve(const std::string& dbAddress, const std::string& listen, std::ostream& out, std::ostream& err) {
+int Serve(const std::string& dbAddress, const std::string& listen, const std::string& content, std::ostream& out,
+          std::ostream& err) {
     std::string host;
     int port = 0;
     if (!SplitListenAddress(listen, host, port)) {
@@ -31,6 +33,13 @@ int Serve(const std::string& dbAddress, const std::string& listen, std::ostream&
     auto db = OpenDatabase(dbAddress);
     BackendService service(*db);
     HttpServer server(service);
+    if (!content.empty()) {
+        if (!std::filesystem::is_directory(content)) {
+            err << "vell-server: --content: no folder " << content << '\n';
+            return 2;
+        }
+        server.ServeStaticContent(content);
+    }
     const int bound = server.Bind(host, port);
     if (bound < 0) {
         err << "vell-server: cannot listen on " << listen << '\n';
@@ -69,7 +78,11 @@ int RunServerCli(int argc, char** argv, std::istream& in, std::ostream& out, std
 
     auto* serve = app.add_subcommand("serve", "Serve the backend over HTTP until SIGINT or SIGTERM");
     std::string listen = "127.0.0.1:8080";
+    std::string content;
     addDb(serve);
+    serve->add_option("--content", content,
+                      "Also serve this folder (content packages, dialogue audio, the listing assetbundles.json) as "
+                      "static files under /content/, with byte ranges and ETags");
     serve->add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port, printed as "
                                           "\"listening on HOST:PORT\"")
         ->capture_default_str();
@@ -103,7 +116,7 @@ int RunServerCli(int argc, char** argv, std::istream& in, std::ostream& out, std
     }
 
     try {
-        if (serve->parsed()) return Serve(db, listen, out, err);
+        if (serve->parsed()) return Serve(db, listen, content, out, err);
         auto database = OpenDatabase(db);
         if (feedback.Parsed()) return feedback.Run(*database, out);
         BackendService service(*database);

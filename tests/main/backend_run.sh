@@ -136,10 +136,10 @@ case "$case_name" in
   progress)
     cp "$pass_script" "$run/pass3.script"
     printf '%s\n' "{\"until\": {\"log\": \"LEADERBOARD_UPDATED. Score: $one_passed\"}, \"timeout\": 600}" \
-      "{\"until\": {\"log\": \"Updated PERCENT COMPLETE:  $one_passed for TOEIC 500\"}, \"timeout\": 600}" >> "$run/pass3.script"
+      "{\"until\": {\"log\": \"Updated PERCENT COMPLETE:  $one_passed for TOEIC 730\"}, \"timeout\": 600}" >> "$run/pass3.script"
     play "$device" pass3 "$run/pass3.script" --scene EP1_Meeting
-    [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = "$one_passed" ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value HighestChallengeCompleted730)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete730)" = "$one_passed" ] || fail "progress: $("$server" progress "$user" --db "$db")"
     "$server" leaderboard --db "$db" > "$run/leaderboard.json"
     jq -e --arg u "$user" --argjson score "$one_passed" '[.. | objects | select((.displayName? // .userName? // .name? // "") == $u) | .SCORER?] | index($score) != null' \
       "$run/leaderboard.json" > /dev/null || fail "the leaderboard lacks the score: $(cat "$run/leaderboard.json")"
@@ -168,10 +168,12 @@ case "$case_name" in
     [ "$(account_events | wc -l)" -eq "$applied_before" ] || fail "requests were applied while the server was down"
     if [ "$case_name" = server-restart ]; then
       start_server "$port"  # the same address; the app keeps running and resends
-      frames_until '[ "$(account_events | wc -l)" -ge 4 ]'
+      # Every start also reports the app's content state once (UPDATE_APP_STATE,
+      # durable), so the count goes on from what was applied before the stop.
+      frames_until '[ "$(account_events | wc -l)" -ge $((applied_before + 4)) ]'
       send '{"frames": 60}'
       end_app
-      expected=4  # LEADERBOARD_UPDATE (after the teams reply) and three PROGRESS_UPDATE
+      expected=$((applied_before + 4))  # LEADERBOARD_UPDATE (after the teams reply) and three PROGRESS_UPDATE
     else
       end_app  # the app ends with the requests in its outbox
       sql "$device/outbox.sqlite" "SELECT idem_key FROM outbox WHERE path = '/v1/event' ORDER BY idem_key" > "$run/queued.txt"
@@ -184,13 +186,14 @@ case "$case_name" in
       end_app
       account_events > "$run/applied.txt"
       comm -23 "$run/queued.txt" "$run/applied.txt" | grep -q . && fail "a queued request never arrived"
-      expected=$((applied_before + $(wc -l < "$run/queued.txt")))
+      # … and the resend run's own start reports the content state once more.
+      expected=$((applied_before + $(wc -l < "$run/queued.txt") + 1))
     fi
     [ "$(account_events | wc -l)" -eq "$expected" ] || fail "$(account_events | wc -l) requests applied, expected $expected"
     [ "$(account_events | sort | uniq -d | wc -l)" -eq 0 ] || fail "a request was applied twice"
     [ "$(sql "$device/outbox.sqlite" "SELECT count(*) FROM outbox")" = 0 ] || fail "the outbox is not empty"
-    [ "$(progress_value HighestChallengeCompleted500)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
-    [ "$(progress_value overallPercentageComplete500)" = "$one_passed" ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value HighestChallengeCompleted730)" = 1 ] || fail "progress: $("$server" progress "$user" --db "$db")"
+    [ "$(progress_value overallPercentageComplete730)" = "$one_passed" ] || fail "progress: $("$server" progress "$user" --db "$db")"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

@@ -208,6 +208,10 @@ TEST_F(ChallengeListScreen, AnEpisodeButtonShowsItsNameAndAClosedOneCannotBeTapp
     SettleSlides();
     Menu().PlayBtnCallback();
     SettleSlides();
+    // The list may have been redrawn meanwhile (start-up's content count
+    // changes the learner's data): the button is looked up again.
+    work = world->Find("Work", true);
+    ASSERT_NE(work, nullptr);
     work->GetComponent<Engine::Button>()->Press();
     EXPECT_EQ(State().SelectedEpisode, std::optional<std::string>("Work"));
     SettleSlides();

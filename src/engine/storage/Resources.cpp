@@ -1,7 +1,9 @@
 #include "engine/storage/Resources.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 #include <unistd.h>
@@ -12,6 +14,16 @@ namespace {
 std::vector<std::filesystem::path>& RootStorage() {
     static std::vector<std::filesystem::path> roots;
     return roots;
+}
+
+struct MountedPackageList {
+    std::mutex mutex;
+    std::vector<std::filesystem::path> folders;
+};
+
+MountedPackageList& Mounted() {
+    static MountedPackageList list;
+    return list;
 }
 
 std::filesystem::path& DataPathStorage() {
@@ -68,6 +80,25 @@ const std::vector<std::filesystem::path>& Resources::Roots() {
 
 const std::filesystem::path& Resources::Root() { return Roots().front(); }
 
+void Resources::MountPackage(const std::filesystem::path& folder) {
+    auto& mounted = Mounted();
+    std::lock_guard lock(mounted.mutex);
+    mounted.folders.push_back(folder);
+}
+
+void Resources::UnmountPackage(const std::filesystem::path& folder) {
+    auto& mounted = Mounted();
+    std::lock_guard lock(mounted.mutex);
+    auto found = std::find(mounted.folders.begin(), mounted.folders.end(), folder);
+    if (found != mounted.folders.end()) mounted.folders.erase(found);
+}
+
+std::vector<std::filesystem::path> Resources::MountedPackages() {
+    auto& mounted = Mounted();
+    std::lock_guard lock(mounted.mutex);
+    return mounted.folders;
+}
+
 bool Resources::IsSafeRelativePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
     size_t start = 0;
@@ -85,7 +116,9 @@ std::optional<std::filesystem::path> Resources::Find(std::string_view resourcePa
                                                      const std::vector<std::string>& extensions) {
     if (!IsSafeRelativePath(resourcePath)) return std::nullopt;
     std::error_code error;
-    for (const auto& root : Roots()) {
+    std::vector<std::filesystem::path> roots = Roots();
+    for (auto& folder : MountedPackages()) roots.push_back(std::move(folder));
+    for (const auto& root : roots) {
         std::filesystem::path base = root / std::filesystem::path(std::string(resourcePath));
         if (std::filesystem::is_regular_file(base, error)) return base;
         for (const std::string& extension : extensions) {

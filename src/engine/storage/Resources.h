@@ -23,6 +23,13 @@ public:
     static const std::filesystem::path& Root();
     static const std::vector<std::filesystem::path>& Roots();
 
+    // Unpacked content packages, searched after the roots in the order they
+    // were mounted; a package never hides a built-in resource. Mounting the
+    // same folder twice needs two unmounts. Safe from any thread.
+    static void MountPackage(const std::filesystem::path& folder);
+    static void UnmountPackage(const std::filesystem::path& folder);
+    static std::vector<std::filesystem::path> MountedPackages();
+
     // The file for a resource path: the path as given if that file exists,
     // else the first of the extensions that exists. Refuses absolute paths
     // and ".." segments.

@@ -81,8 +81,9 @@ case "$case_name" in
     play "$scripts/fail.script" --scene EP1_Meeting
     s=$(state)
     check "nothing recorded" '(.UserData.LevelProgress | length == 0) and (.UserData.VocabData | length == 0) and (.UserData.SkillData | length == 0)' "$s"
-    # The first run's local account (embedded backend) is the one change allowed.
-    [ "$(jq -cS 'del(.Username)' "$data/userData.json")" = "$(jq -cS 'del(.Username)' "$src/resources/JsonFiles/userData.json")" ] \
+    # The first run's local account (embedded backend) and the target level that
+    # every start sets to 730 (the content download manager) are the changes allowed.
+    [ "$(jq -cS 'del(.Username, .TargetTOEICLevel)' "$data/userData.json")" = "$(jq -cS 'del(.Username, .TargetTOEICLevel)' "$src/resources/JsonFiles/userData.json")" ] \
       || fail "userData.json changed after a failed challenge"
     [ "$(logged "++Mood Decreased : 0")" -eq 3 ] || fail "expected three poor lines"
     [ "$(logged "Challenge completed")" -eq 0 ] || fail "a failed challenge ran the pass routine"

@@ -1,0 +1,6 @@
+#pragma once
+namespace Vell::GameControllers {
+// Registers the download manager, the package scene loader and the content
+// notice with the component registry (idempotent).
+void RegisterContentDownloadComponents();
+}  // namespace Vell::GameControllers
