@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A Spoken line said with a near miss of one word, made with espeak-ng into
+# A Spoken line said with near misses of two words, made with espeak-ng into
 # the work folder (no recording is kept in the tree) and fed through the real
 # recogniser with say_wav: the bubble's "Heard" line must show the line as
-# heard, that word in red, and the pronunciation hint for its confusion.
+# heard, those words in red, and the pronunciation hint for the first one.
 # usage: heard_hint.sh VELL SOURCE_DIR WORK_DIR
 # The screenshot goes to $VELL_SCREENSHOTS (default WORK_DIR/screenshots).
 set -euo pipefail
@@ -13,8 +13,8 @@ rm -rf "$data"; mkdir -p "$data" "$work" "$shots"
 answers="$work/heard-hint-answers.jsonl"; log="$work/heard-hint-log.txt"; script="$work/heard-hint.script"
 fail() { echo "FAIL (heard-hint): $*"; [ -f "$log" ] && { echo "--- last log lines:"; tail -n 30 "$log"; }; exit 1; }
 
-wav="$work/near-miss-available.wav"
-espeak-ng -v en-us -s 160 -w "$work/near-miss-22k.wav" -- "Certainly. Are you abailable next Tuesday afternoon?" \
+wav="$work/near-misses.wav"
+espeak-ng -v en-us -s 160 -w "$work/near-miss-22k.wav" -- "Certainly. Are you abailable nexto Tuesday afternoon?" \
   || fail "espeak-ng could not make the recording"
 sox -q "$work/near-miss-22k.wav" -r 16000 -c 1 -b 16 "$wav" || fail "sox could not resample the recording"
 
@@ -30,9 +30,10 @@ heard=$(jq -s -c 'last | .object' "$answers")
 echo "Heard line: $(echo "$heard" | jq -r .text)"
 echo "$heard" | jq -e '.text | ascii_downcase | startswith("certainly are you available next tuesday afternoon")' > /dev/null \
   || fail "the Heard line is not the line as heard (got: $heard)"
+# The hint is the first wrong word's: v said as b.
 echo "$heard" | jq -e '.text | contains("「v」の発音に注意")' > /dev/null || fail "no v>b hint on the Heard line (got: $heard)"
-echo "$heard" | jq -e '[.words[] | select(.color == "#D32F2FFF") | .word] == ["available"]' > /dev/null \
-  || fail "only \"available\" should be red (got: $heard)"
+echo "$heard" | jq -e '[.words[] | select(.color == "#D32F2FFF") | .word] == ["available", "next"]' > /dev/null \
+  || fail "\"available\" and \"next\" should be red, and only they (got: $heard)"
 shot="$shots/challenge-heard-hint.png"
 [ -s "$shot" ] || fail "no screenshot $shot"
 [ "$(file -b "$shot" | cut -d, -f2)" = " 750 x 1334" ] || fail "$shot is not 750 x 1334"
