@@ -11,7 +11,8 @@
 // sets' together.
 //
 // Contents: HearLearner (one learner's utterances through the recogniser and
-// the baseline); Figures and PrintSummary; main (options, features file,
+// the baseline); Loss (why a said word was judged wrong); Figures and
+// PrintSummary; main (options, features file,
 // figures).
 //
 // Figures (last lines), for the held-out sets together (heldout_*), the
@@ -75,7 +76,27 @@ struct Outcome {
     std::string baselineHeard;
     std::vector<PositionJudgement> judgements;
     std::vector<std::string> confusions;
+    int fillerFrames = 0;
 };
+
+// Why a said word was judged wrong: next to the substituted word (its
+// boundary pulled by the mistake), heard as one of its near misses, not in
+// the grammar search's hypothesis while silence or noise fillers took more than the lead-in and the pause
+// after the line, not in it otherwise, or in it but rejected by the
+// confidence check.
+enum class Loss { Boundary, NearMiss, Fillers, Missing, Confidence };
+constexpr const char* LossNames[] = {"boundary", "near-miss", "fillers", "missing", "confidence"};
+// Filler frames (0.8 s) beyond which a missing word counts as lost to them.
+constexpr int FillerLossFrames = 80;
+
+Loss LossOf(const Utterance& utterance, const Outcome& outcome, std::size_t at) {
+    if (utterance.wrongAt >= 0 && (static_cast<int>(at) == utterance.wrongAt - 1 || static_cast<int>(at) == utterance.wrongAt + 1)) {
+        return Loss::Boundary;
+    }
+    if (at < outcome.confusions.size() && !outcome.confusions[at].empty()) return Loss::NearMiss;
+    if (at < outcome.judgements.size() && outcome.judgements[at].matched) return Loss::Confidence;
+    return outcome.fillerFrames >= FillerLossFrames ? Loss::Fillers : Loss::Missing;
+}
 
 struct Tally {
     int saidJudged = 0, saidCorrect = 0, unsaidJudged = 0, unsaidCorrect = 0;
@@ -140,6 +161,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.sequenceSeconds = figures.sequenceSeconds;
         outcome.judgements = figures.finalJudgements;
         outcome.confusions = figures.finalConfusions;
+        outcome.fillerFrames = figures.finalFillerFrames;
         outcome.baseline.assign(n, false);
         if (baseline && baseline->Prepare(Text::ExpectedWords(utterance.sentence)) && baseline->Begin()) {
             baseline->Process(audio);
@@ -156,6 +178,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
                 line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
             }
             line += " | heard: " + TranscriptText(figures.finalHeard);
+            if (figures.finalFillerFrames > 0) line += " | filler frames " + std::to_string(figures.finalFillerFrames);
             if (utterance.kind == Kind::NearMiss) {
                 const auto at = static_cast<std::size_t>(utterance.wrongAt);
                 line += " | confusion " + utterance.confusion + " heard " +
@@ -182,6 +205,7 @@ struct Figures {
     int early = 0, correctReports = 0, used = 0, sequenceDecodes = 0, words = 0;
     int neighbours = 0, neighboursCorrect = 0;
     int nearMissRejected = 0, hintsRight = 0;
+    std::map<Loss, int> losses;
     std::vector<double> stops;
 
     void Add(const Utterance& utterance, const Outcome& outcome) {
@@ -202,6 +226,9 @@ struct Figures {
             }
         }
         byKind[utterance.kind].Add(utterance.truth, outcome.ours);
+        for (std::size_t i = 0; i < utterance.truth.size(); ++i) {
+            if (utterance.truth[i] == 1 && !outcome.ours[i]) ++losses[LossOf(utterance, outcome, i)];
+        }
         base.Add(utterance.truth, outcome.baseline);
         audio += outcome.audioSeconds;
         decode += outcome.decodeSeconds;
@@ -255,6 +282,11 @@ void PrintSummary(const char* name, Figures& f, bool baseline) {
                 "stop p95 %.1f ms\n",
                 Pct(f.ours.saidCorrect, f.ours.saidJudged), f.SubstitutedAcceptedPct(),
                 Pct(f.ours.unsaidCorrect, f.ours.unsaidJudged), f.Rtf(), f.StopP95());
+    std::printf("  said words lost:");
+    for (Loss loss : {Loss::Boundary, Loss::NearMiss, Loss::Fillers, Loss::Missing, Loss::Confidence}) {
+        std::printf(" %s %d", LossNames[static_cast<int>(loss)], f.losses[loss]);
+    }
+    std::printf(" (of %d)\n", f.ours.saidJudged);
     std::printf("  wrong verdicts: ours %d, baseline %d\n", f.ours.Wrong(), f.base.Wrong());
     if (baseline) {
         std::printf("  baseline said correct %.1f %%, all unsaid accepted %.1f %%\n",
@@ -269,14 +301,18 @@ int main(int argc, char** argv) {
     RecognizerSettings settings;
     std::size_t threads = 2;
     bool baseline = false, verbose = false;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets, voices;
     std::vector<std::string> options;
     app.add_option("--threads", threads, "voices decoded in parallel (one recogniser each)");
     app.add_option("--set", sets, "sets to run (tune, espeak-new-lines, espeak-voices, festival, speed-pitch, reverb, "
                                   "noise-20db, noise-10db, lead-in, near-miss-tune, near-miss); all when none");
+    app.add_option("--voice", voices, "only the learners of these voices (en-us+Andy, kal_diphone, ...); all when none");
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
     app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
+    app.add_option("--inner-silence", settings.decoder.innerSilencePenalty, "penalty for a pause between words (nats)");
+    app.add_option("--noise-floor", settings.decoder.noiseFloor, "white noise added to the audio, +-this many sample units");
+    app.add_option("--edge-silence", settings.decoder.edgeSilencePenalty, "penalty for silence before or after the line (nats)");
     app.add_option("--follow", settings.decoder.sentenceModel.followProbability, "sentence model: next-word probability");
     app.add_option("--backoff", settings.decoder.sentenceModel.backOff, "sentence model: back-off weight");
     app.add_option("--sentence-mass", settings.decoder.sentenceModel.sentenceMass, "sentence model: unigram mass of the sentence");
@@ -361,6 +397,8 @@ int main(int argc, char** argv) {
     std::mutex printing;
     auto work = [&] {
         for (std::size_t v; (v = nextLearner++) < learners;) {
+            const std::string& voice = Vell::Bench::Learners()[v].voice.name;
+            if (!voices.empty() && std::find(voices.begin(), voices.end(), voice) == voices.end()) continue;
             HearLearner(set, v, settings, reference, verbose, outcomes, printing);
         }
     };

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
     app.add_option("--phone", settings.decoder.garbagePhonePenalty, "penalty per garbage phone (nats)");
+    app.add_option("--inner-silence", settings.decoder.innerSilencePenalty, "penalty for a pause between words (nats)");
+    app.add_option("--noise-floor", settings.decoder.noiseFloor, "white noise added to the audio, +-this many sample units");
+    app.add_option("--edge-silence", settings.decoder.edgeSilencePenalty, "penalty for silence before or after the line (nats)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

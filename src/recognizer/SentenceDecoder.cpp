@@ -172,6 +172,8 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
     } else {
         args.insert(args.end(), {"-dict", settings.dictionary, "-lm", settings.languageModel});
     }
+    // The grammar places its own silences (PrepareGrammar).
+    if (settings.search == SearchKind::SentenceGrammar) args.insert(args.end(), {"-fsgusefiller", "no"});
     for (const auto& [name, value] : settings.options) args.insert(args.end(), {name, value});
     const auto* searchOptions = settings.search == SearchKind::SentenceGrammar ? &settings.grammarOptions
                                 : settings.search == SearchKind::PhoneLoop     ? &settings.phoneLoopOptions
@@ -333,6 +335,10 @@ bool SentenceDecoder::PrepareGrammar(const std::vector<std::string>& names, cons
         }
         fsg_model_null_trans_add(fsg, loop, i, 0);
     }
+    // The library scales a silence's probability by the language weight.
+    const auto inner = static_cast<float32>(std::exp(-_settings.innerSilencePenalty / std::max(1e-3f, lw)));
+    const auto edge = static_cast<float32>(std::exp(-_settings.edgeSilencePenalty / std::max(1e-3f, lw)));
+    for (int32 i = 0; i <= n; ++i) fsg_model_add_silence(fsg, "<sil>", i, i == 0 || i == n ? edge : inner);
     // The search follows one null transition at a time; chains of skips need
     // their closure.
     glist_free(fsg_model_null_trans_closure(fsg, nullptr));
@@ -400,10 +406,16 @@ bool SentenceDecoder::Begin() {
 
 void SentenceDecoder::Dither(std::span<const int16_t> samples, std::uint32_t& state) {
     _dithered.assign(samples.begin(), samples.end());
+    const int floor = std::max(0, _settings.noiseFloor);
     for (int16_t& sample : _dithered) {
         // A small linear congruential generator: plenty for noise.
         state = state * 1664525u + 1013904223u;
-        if ((state >> 30) == 0 && sample < INT16_MAX) ++sample;
+        if (floor == 0) {
+            if ((state >> 30) == 0 && sample < INT16_MAX) ++sample;
+            continue;
+        }
+        const int noise = static_cast<int>((state >> 8) % static_cast<std::uint32_t>(2 * floor + 1)) - floor;
+        sample = static_cast<int16_t>(std::clamp(sample + noise, -32768, 32767));
     }
 }
 
@@ -441,9 +453,10 @@ Heard SentenceDecoder::Segments() {
         const char* name = ps_seg_word(seg);
         if (!name) continue;
         std::string word = name;
-        if (word.empty() || word.front() == '<' || word.front() == '[' || word == "(NULL)") continue;  // silence and noise
         HeardSegment segment;
         ps_seg_frames(seg, &segment.firstFrame, &segment.lastFrame);
+        if (!word.empty() && (word.front() == '[' || word.front() == '<')) heard.fillerFrames += segment.Frames();
+        if (word.empty() || word.front() == '<' || word.front() == '[' || word == "(NULL)") continue;  // silence and noise
         int32 acoustic = 0, language = 0, back = 0;
         ps_seg_prob(seg, &acoustic, &language, &back);
         segment.acoustic = acoustic * natsPerUnit;

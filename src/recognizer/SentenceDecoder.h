@@ -45,6 +45,14 @@ struct DecoderSettings {
     double skipPenalty = 60.0;
     double garbageEntryPenalty = 30.0;
     double garbagePhonePenalty = 25.0;
+    // Silence is free before the first word and after the last; a pause
+    // between words costs this much (nats). The library's own fillers
+    // (silence and noise at a small cost at every state) are not offered in
+    // the grammar search: a pause inside a line should cost more than the
+    // lead-in before it, and noise is what the garbage loop is for.
+    double innerSilencePenalty = 20.0;
+    // The same before the first word and after the last (0: free).
+    double edgeSilencePenalty = 0.0;
     // Expected words may also be said in their British (non-rhotic) form.
     bool britishVariants = true;
     // The grammar also offers the near misses (NearMissVariants) of each
@@ -69,12 +77,19 @@ struct DecoderSettings {
     // a pause leave segment frames that no longer count 10 ms steps of the
     // audio, and the confidence check decodes stretches of the audio by them.
     std::vector<std::pair<std::string, std::string>> options = {{"-fwdflat", "no"}, {"-remove_silence", "no"}};
-    // Adds one unit of noise to a quarter of the samples, so stretches of
-    // digital silence do not upset the feature computation. Done here rather
-    // than by the library, whose random numbers are shared by every decoder
-    // of the process: each decoder draws its own, the same for the same
-    // audio, so results do not depend on what other threads decode.
+    // Adds a floor of white noise, uniform within +-noiseFloor sample units
+    // (300: about -45 dB below full scale), to all audio. Synthetic voices
+    // leave parts of the spectrum and the pauses empty; the cepstra of such
+    // frames are far from any the model was trained on, drag the channel
+    // normalisation with them, and let silence or garbage outscore every
+    // word of some voices. A microphone's own noise lies above this floor,
+    // so real recordings hardly change. With a floor of 0, one unit of noise
+    // goes to a quarter of the samples instead. Done here rather than by the
+    // library, whose random numbers are shared by every decoder of the
+    // process: each decoder draws its own, the same for the same audio, so
+    // results do not depend on what other threads decode.
     bool dither = true;
+    int noiseFloor = 300;
     std::vector<std::pair<std::string, std::string>> grammarOptions = {
         {"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-50"}};
     // The same for the phone loop search only.
@@ -108,6 +123,8 @@ struct HeardSegment {
 // A hypothesis: its segments in time order, silence and noise left out.
 struct Heard {
     std::vector<HeardSegment> segments;
+    // Frames the search gave to silence and the model's noise fillers.
+    int fillerFrames = 0;
     // The words; each run of garbage phones is one GarbageWord.
     std::vector<std::string> Words() const;
 };

@@ -18,6 +18,9 @@ double SecondsSince(Clock::time_point start) {
 
 constexpr std::size_t ChunkSamples = 1600;
 constexpr double WarmAfterSeconds = 1.0;
+// Audio of a period, before the decoders are warm, after which they start
+// again from its beginning with the mean of its cepstra so far.
+constexpr std::size_t WarmUpSamples = 16000 * 8 / 10;
 // A period's audio kept for the confidence check; beyond it (a microphone
 // left open) the words heard later cannot be checked and are judged wrong.
 constexpr std::size_t MaxPeriodSamples = 16000 * 300;
@@ -104,6 +107,7 @@ void SpeechRecognizer::StartListening(const std::optional<std::string>& context)
     _positions.clear();
     _samplesSincePartial = 0;
     _periodAudio.clear();
+    _warmedUp = false;
     _verdicts.reset();
     if (!context) {
         Log::Warning("Recognizer: listening without a sentence; no words will be reported");
@@ -146,6 +150,7 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         const std::size_t keep = std::min(got, MaxPeriodSamples - std::min(MaxPeriodSamples, _periodAudio.size()));
         _periodAudio.insert(_periodAudio.end(), _buffer.begin(), _buffer.begin() + static_cast<std::ptrdiff_t>(keep));
         _samplesSincePartial += got;
+        if (!_warmedUp && _heardSeconds < WarmAfterSeconds && _periodAudio.size() >= WarmUpSamples) WarmUp();
         if (interim && _samplesSincePartial >= _settings.partialEverySamples) {
             _samplesSincePartial = 0;
             const Hypotheses hypotheses = Interim();
@@ -165,6 +170,21 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         _figures.decodeSeconds += SecondsSince(start);
     }
     return done;
+}
+
+void SpeechRecognizer::WarmUp() {
+    _warmedUp = true;
+    const std::vector<float> mean = _grammar->UtteranceCepstralMean(_periodAudio);
+    if (mean.empty()) return;
+    for (SentenceDecoder* decoder : Decoders()) {
+        if (!decoder->Begin()) {
+            _hearing = false;
+            return;
+        }
+        decoder->ApplyCepstralMeanForNow(mean);
+        decoder->Process(_periodAudio);
+    }
+    if (_scorer) _scorer->Reset(_grammar->CepstralMean());
 }
 
 SpeechRecognizer::Hypotheses SpeechRecognizer::Interim() {
@@ -247,6 +267,7 @@ void SpeechRecognizer::StopListening() {
         }
         _heardSeconds += _figures.audioSeconds;
         _figures.finalHeard = hypotheses.grammar.Words();
+        _figures.finalFillerFrames = hypotheses.grammar.fillerFrames;
         _figures.finalJudgements = JudgeHeard(hypotheses, false);
         if (_scorer) {
             _figures.sequenceDecodes = _scorer->Decodes();

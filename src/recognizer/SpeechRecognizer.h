@@ -58,6 +58,7 @@ struct PeriodFigures {
     double decodeSeconds = 0.0;  // time spent decoding it
     double stopSeconds = 0.0;    // from StopListening to its last report
     std::vector<std::string> finalHeard;  // by the grammar search
+    int finalFillerFrames = 0;            // the same search's noise fillers
     std::vector<PositionJudgement> finalJudgements;  // per expected word
     std::vector<std::string> finalConfusions;  // per expected word: the near miss heard instead, if any
     int sequenceDecodes = 0;  // stretches decoded again for the confidence check
@@ -97,6 +98,10 @@ private:
     std::vector<SentenceDecoder*> Decoders() const;
     // Reads and decodes up to maxSamples available samples; returns how many.
     std::size_t Decode(std::size_t maxSamples, bool interim);
+    // Before the decoders are warm: decodes the period so far again with the
+    // mean of its own cepstra (its lead-in and first words), so that words
+    // can be reported while the learner speaks. Once per period.
+    void WarmUp();
     Hypotheses Interim();
     Hypotheses Finish();
     std::vector<PositionJudgement> JudgeHeard(const Hypotheses& hypotheses, bool interim);
@@ -131,6 +136,7 @@ private:
     std::vector<int16_t> _periodAudio;
     std::optional<PeriodSequenceScorer> _scorer;
     double _heardSeconds = 0.0;
+    bool _warmedUp = false;  // this period
 };
 
 }  // namespace Vell::Recognizer

@@ -14,12 +14,13 @@ constexpr double GarbageShareAllowed = 0.3;
 
 ConfidenceWeights ConfidenceWeights::Fitted() {
     ConfidenceWeights weights;
-    // Fitted with bench/speech/TrainConfidence.py (at most 2.5 % of the
-    // tuning split's substituted or omitted words accepted; 0.5 % of all its
-    // unsaid words while speaking).
-    weights.feature = {0.2718, -0.2147, -0.3263, -26.5773, -2.5604, -28.3974, 0.1677, 0.0128, -2.3102};
-    weights.bias = 9.9753;
-    weights.earlyMargin = 2.10;
+    // Fitted with bench/speech/TrainConfidence.py --accept-unsaid 5 on the
+    // tuning split's eight voices heard with the noise floor (at most 5 % of
+    // its substituted or omitted words accepted; 0.5 % of all its unsaid
+    // words while speaking).
+    weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197};
+    weights.bias = 3.0120;
+    weights.earlyMargin = 1.95;
     return weights;
 }
 
@@ -62,6 +63,15 @@ double PhoneDisagreement(const HeardSegment& word, const Heard& phones) {
     return std::min(PhoneDisagreementLimit, edits / static_cast<double>(word.pronunciation.size()));
 }
 
+bool NearMissBesideGarbage(const Heard& grammar, std::size_t at) {
+    if (at >= grammar.segments.size() || grammar.segments[at].confusion.empty()) return false;
+    const std::string prefix = "~" + grammar.segments[at].confusion + "~";
+    if (!grammar.segments[at].word.starts_with(prefix)) return false;
+    const bool before = at > 0 && grammar.segments[at - 1].word == GarbageWord;
+    const bool after = at + 1 < grammar.segments.size() && grammar.segments[at + 1].word == GarbageWord;
+    return before || after;
+}
+
 // What the word's own sequence scores above another, per frame of the word.
 double LocalGain(const std::optional<double>& with, const std::optional<double>& other, int frames) {
     if (!with) return -LocalGainLimit;
@@ -77,10 +87,12 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
     // Each garbage phone is its own heard word here; garbage never matches.
     std::vector<std::string> words;
     int garbageFrames = 0, allFrames = 0;
-    for (const HeardSegment& segment : grammar.segments) {
+    for (std::size_t s = 0; s < grammar.segments.size(); ++s) {
+        const HeardSegment& segment = grammar.segments[s];
         words.push_back(segment.word);
         allFrames += segment.Frames();
         if (segment.word == GarbageWord) garbageFrames += segment.Frames();
+        if (NearMissBesideGarbage(grammar, s)) words.back() = segment.word.substr(segment.confusion.size() + 2);
     }
     // A wrong word or two leave some garbage; only more than that hints at
     // a different sentence, and should not count against the words around

@@ -80,6 +80,13 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
                                               ISequenceScorer* local = nullptr, bool interim = false,
                                               bool checkAll = false);
 
+// Whether segment `at` of `grammar` is a near miss right beside garbage. The
+// garbage is a word said wrong or left out, whose edge sound a near miss
+// can take over more cheaply than a garbage phone ("should" heard as
+// "shout" before a wrong "train"): such a near miss is judged as the word
+// itself, by the evidence, and names no confusion when that holds.
+bool NearMissBesideGarbage(const Heard& grammar, std::size_t at);
+
 // The phone loop's acoustic score over frames [first, last]; a phone that
 // lies partly inside counts in proportion to its frames inside.
 double ScoreOverFrames(const Heard& phones, int first, int last);

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/media/capture/QueuedAudioInput.h"
 #include "recognizer/SpeechRecognizer.h"
+#include "engine/text/LineWords.h"
 
 namespace Vell::Recognizer {
 namespace {
@@ -324,7 +325,7 @@ TEST_F(WordSequenceSearch, SequencesThatCannotBeFollowedScoreNothing) {
         {"send", "me", "the", "report"},
         {"send", "zebra"},              // not a word of the sentence
         {},                             // nothing to follow
-        {"send", "_ah", "report"},      // a phone pseudo-word for "me the"
+        {"send", "me", "_dh", "report"},  // a phone pseudo-word for "the"
         {"send", "me", "the", "report"},
     };
     const auto scores = decoder->SequenceScores(sequences, audio, {});
@@ -419,6 +420,45 @@ TEST(SpeechRecognizerFailures, AMissingModelLeavesTypedJudgementWorking) {
     recognizer.Say("fine thanks");
     EXPECT_EQ(reports.verdicts, (std::vector<WordVerdict>{{0, true}, {1, true}}));
 }
+
+
+// Voices whose lines, with the digital silence of a synthesiser around and
+// between the words, used to be heard as silence or garbage from the first
+// word on: every word of the line was lost.
+struct MuffledVoiceCase {
+    const char* voice;
+    int wordsPerMinute;
+    const char* line;
+};
+
+class SpeechRecognizerDigitalSilence : public ::testing::TestWithParam<MuffledVoiceCase> {};
+
+TEST_P(SpeechRecognizerDigitalSilence, TheLineIsHeard) {
+    const MuffledVoiceCase& c = GetParam();
+    QueuedAudioInput input;
+    Reports reports;
+    SpeechRecognizer recognizer({}, &input, reports);
+    ASSERT_TRUE(recognizer.CanHear()) << "the speech model should be installed";
+    std::vector<int16_t> audio = Testing::Synthesise(c.line, {c.voice, c.wordsPerMinute});
+    ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+    audio.insert(audio.begin(), 6400, 0);
+    audio.insert(audio.end(), 3200, 0);
+    recognizer.StartListening(std::string(c.line));
+    input.Enqueue(audio);
+    recognizer.Pump();
+    recognizer.StopListening();
+    const auto outcome = reports.Outcome();
+    const auto words = Engine::Text::ExpectedWords(c.line).size();
+    ASSERT_EQ(outcome.size(), words);
+    std::size_t correct = 0;
+    for (const auto& [index, right] : outcome) correct += right;
+    EXPECT_GE(correct, words - 2) << "of " << words << " words";
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, SpeechRecognizerDigitalSilence,
+                         ::testing::Values(MuffledVoiceCase{"en-us+Andy", 180, "Could you send me the report by Friday"},
+                                           MuffledVoiceCase{"en-gb-x-gbcwmd", 150, "I'm fine thanks and how are you"},
+                                           MuffledVoiceCase{"en-us+Andy", 180, "Would you like to join our team"}));
 
 }  // namespace
 }  // namespace Vell::Recognizer

@@ -106,6 +106,51 @@ TEST(WordConfidence, MostlyGarbageMeansAnotherSentence) {
     EXPECT_FALSE(lone.Heard()) << "a word alone among garbage";
 }
 
+HeardSegment NearMiss(const std::string& confusion, const std::string& word, int first, int last) {
+    HeardSegment segment = Segment("~" + confusion + "~" + word, first, last, -30.0, 3);
+    segment.confusion = confusion;
+    segment.name = "~" + confusion + "~" + word;
+    return segment;
+}
+
+TEST(WordConfidence, ANearMissBesideGarbageIsJudgedAsTheWord) {
+    // "we should train more": "train" said wrong (garbage), "should" heard as
+    // its near miss "shout" that took the garbage's first sound.
+    struct Case {
+        const char* what;
+        std::vector<HeardSegment> segments;
+        bool shouldMatched;
+    };
+    const std::vector<Case> cases = {
+        {"garbage after it",
+         {Segment("we", 0, 9, -20.0, 2), NearMiss("d>t", "should", 10, 19), Segment(GarbageWord, 20, 29, -10.0),
+          Segment("more", 30, 39, -20.0, 2)},
+         true},
+        {"garbage before it",
+         {Segment("we", 0, 9, -20.0, 2), Segment(GarbageWord, 10, 14, -10.0), NearMiss("d>t", "should", 15, 24),
+          Segment("train", 25, 34, -20.0, 4), Segment("more", 35, 44, -20.0, 2)},
+         true},
+        {"words said on both sides: a near miss said",
+         {Segment("we", 0, 9, -20.0, 2), NearMiss("d>t", "should", 10, 19), Segment("train", 20, 29, -20.0, 4),
+          Segment("more", 30, 39, -20.0, 2)},
+         false},
+        {"garbage two segments away",
+         {NearMiss("d>t", "should", 0, 9), Segment("train", 10, 19, -20.0, 4), Segment(GarbageWord, 20, 29, -10.0)},
+         false},
+    };
+    for (const Case& c : cases) {
+        Heard grammar;
+        grammar.segments = c.segments;
+        const std::vector<PositionJudgement> judged =
+            JudgePositions({"we", "should", "train", "more"}, grammar, EvenLoop(), ConfidenceWeights::Fitted());
+        ASSERT_EQ(judged.size(), 4u) << c.what;
+        EXPECT_EQ(judged[1].matched, c.shouldMatched) << c.what;
+        std::size_t at = 0;
+        while (grammar.segments[at].confusion.empty()) ++at;
+        EXPECT_EQ(NearMissBesideGarbage(grammar, at), c.shouldMatched) << c.what;
+    }
+}
+
 TEST(WordConfidence, NothingHeardMatchesNothing) {
     const std::vector<PositionJudgement> judged = JudgePositions({"fine", "thanks"}, {}, {}, ConfidenceWeights::Fitted());
     ASSERT_EQ(judged.size(), 2u);
