@@ -140,6 +140,13 @@ TEST(ContentChecks, EachCheckFindsItsFault) {
     badQuestion["_correctOption"] = 2;
     Json goodQuestion = question;
     goodQuestion["_correctOption"] = 1;
+    // A vocabulary test: its questions and words are slots the pool fills.
+    auto vocabularyTest = [&](const Json& poolEntry) {
+        Json asset = Asset({good}, {Line("Word 1", "出題される単語", "")});
+        asset["_questions"] = Json::array({Json{{"_question", Line("Question 1", "第1問", "")}, {"_options", Json::array()}, {"_correctOption", 0}}});
+        asset["_vocabTestQuestions"] = Json::array({poolEntry});
+        return asset;
+    };
     Json negotiation = Asset({good});
     negotiation["_branches"] = Json::array({Json{{"_initialConversation", Json::array({Line("No.", "", "N_1")})}}});
 
@@ -156,6 +163,8 @@ TEST(ContentChecks, EachCheckFindsItsFault) {
         {"a line of a nested kind untranslated", negotiation, "no Japanese translation of 'No.'"},
         {"a right option past the options", Asset({good, Json{{"_questions", Json::array({badQuestion})}}}), "_correctOption 2"},
         {"a right option among them", Asset({good, Json{{"_questions", Json::array({goodQuestion})}}}), nullptr},
+        {"a vocabulary test's slots", vocabularyTest(goodQuestion), nullptr},
+        {"a vocabulary test's pool entry past its options", vocabularyTest(badQuestion), "/_vocabTestQuestions/0: _correctOption 2"},
         {"a character not referenced", Asset({withPicture}), "picture 'Brown'"},
         {"a slide-in not referenced", Asset({inSlideIn}), "picture 'Lopez'"},
         {"an audio location used twice", Asset({good, good}), "also used at"},

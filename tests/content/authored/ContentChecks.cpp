@@ -94,7 +94,15 @@ Problems CheckTranslations(const Json& asset) {
     return problems;
 }
 
+// A vocabulary test's "_questions" and "_vocabLearned" are slots: the
+// number of words asked, filled at run time from the "_vocabTestQuestions" pool.
+bool IsVocabularyTest(const Json& asset) {
+    auto pool = asset.find("_vocabTestQuestions");
+    return pool != asset.end() && pool->is_array() && !pool->empty();
+}
+
 Problems CheckVocabularyOccurs(const Json& asset) {
+    if (IsVocabularyTest(asset)) return {};
     std::vector<std::vector<std::string>> texts;
     for (auto it = asset.begin(); it != asset.end(); ++it) {
         if (it.key() == "_vocabLearned") continue;
@@ -116,9 +124,11 @@ Problems CheckVocabularyOccurs(const Json& asset) {
 
 Problems CheckQuestions(const Json& asset) {
     Problems problems;
+    const bool slots = IsVocabularyTest(asset);
     ForEachObject(asset, "", [&](const Json& object, const std::string& path) {
         auto correct = object.find("_correctOption");
         if (correct == object.end()) return;
+        if (slots && path.rfind("/_questions/", 0) == 0) return;
         auto options = object.find("_options");
         const std::size_t count = options != object.end() && options->is_array() ? options->size() : 0;
         if (!correct->is_number_integer() || correct->get<long long>() < 0 ||
