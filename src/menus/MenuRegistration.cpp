@@ -104,6 +104,7 @@ void RegisterMenuComponents() {
         .Field("monTwoAlphaMax", &IllustrationViewAnimator::monTwoAlphaMax)
         .Method("setImageForLevelPreview", &IllustrationViewAnimator::setImageForLevelPreview)
         .Method("setImageForMenuBG", &IllustrationViewAnimator::setImageForMenuBG);
+    RegisterContactComponents(registry);
 }
 
 }  // namespace Vell::UI
