@@ -68,13 +68,10 @@ bool SystemBrowser::Open(const std::string& address) {
 }
 
 void AboutMenuView::Awake() {
-    if (!_websiteUrl.empty()) return;
-    if (auto* container = GetWorld().Services().TryGet<Engine::Di::Container>()) {
+    auto* container = GetWorld().Services().TryGet<Engine::Di::Container>();
+    if (container && _websiteUrl.empty()) {
         if (auto* settings = container->TryResolve<GameControllers::AppSettings>()) _websiteUrl = settings->MakerWebsiteUrl;
     }
-}
-
-void AboutMenuView::Start() {
     if (_websiteLinkButton) {
         Disposables().Add(_websiteLinkButton->OnClick().AddListener([this] { OnWebsiteLinkClicked(); }));
     }

@@ -2,7 +2,7 @@
 // The about panel of the main menu ("AboutView" in the "Start" scene): the
 // maker's web-site link and the button that opens the contact form.
 //
-// Lifecycle: Start binds "_websiteLinkButton" to OnWebsiteLinkClicked and
+// Lifecycle: Awake binds "_websiteLinkButton" to OnWebsiteLinkClicked and
 // "_contactButton" to OnContactButtonClicked (until destroyed). The panel is
 // switched off while it rests off the screen, so OnEnable runs each time it
 // is opened; it hides the contact form then (HideContactForm), and once when
@@ -62,7 +62,6 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override { HideContactForm(); }
-    void Start() override;
 };
 
 }  // namespace Vell::UI

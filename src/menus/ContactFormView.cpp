@@ -26,22 +26,7 @@ void ContactFormView::Awake() {
     if (container && _privacyPolicyUrl.empty()) {
         if (auto* settings = container->TryResolve<GameControllers::AppSettings>()) _privacyPolicyUrl = settings->PrivacyPolicyUrl;
     }
-}
-
-void ContactFormView::OnEnable() {
-    if (!_userReportingManager) return;
-    // A result that arrived while the form was away is not known; the request is over.
-    if (_reportRequested && !_userReportingManager->IsSubmitting() && !_userReportingManager->CurrentUserReport() &&
-        _userReportingManager->State() != Backend::UserReportingState::CreatingUserReport) {
-        _reportRequested = false;
-        SetShown(_statusPanel, false);
-    }
-    _managerListeners.Add(_userReportingManager->UserReportSubmittedSuccess.AddListener([this] { OnReportSubmittedSuccess(); }));
-    _managerListeners.Add(_userReportingManager->UserReportSubmittedFail.AddListener([this] { OnReportSubmittedFail(); }));
-    _managerListeners.Add(_userReportingManager->ScreenshotSelected.AddListener([this] { OnScreenshotSelected(); }));
-}
-
-void ContactFormView::Start() {
+    // Bound on waking, not at the first frame: the form answers from the moment it is shown.
     auto bind = [this](Engine::Button* button, void (ContactFormView::*handler)()) {
         if (button) Disposables().Add(button->OnClick().AddListener([this, handler] { (this->*handler)(); }));
     };
@@ -55,7 +40,20 @@ void ContactFormView::Start() {
     bind(_privacyPolicyLinkButton, &ContactFormView::OnPrivacyPolicyLinkClicked);
     bind(_statusPanelOKButton, &ContactFormView::OnStatusPanelOKButtonClicked);
     if (_acceptToggle) HasAcceptedTerms = _acceptToggle->IsOn();
-    if (_userReportingManager) ShowPictureChosen(!_userReportingManager->ScreenshotPath().empty());
+}
+
+void ContactFormView::OnEnable() {
+    if (!_userReportingManager) return;
+    ShowPictureChosen(!_userReportingManager->ScreenshotPath().empty());
+    // A result that arrived while the form was away is not known; the request is over.
+    if (_reportRequested && !_userReportingManager->IsSubmitting() && !_userReportingManager->CurrentUserReport() &&
+        _userReportingManager->State() != Backend::UserReportingState::CreatingUserReport) {
+        _reportRequested = false;
+        SetShown(_statusPanel, false);
+    }
+    _managerListeners.Add(_userReportingManager->UserReportSubmittedSuccess.AddListener([this] { OnReportSubmittedSuccess(); }));
+    _managerListeners.Add(_userReportingManager->UserReportSubmittedFail.AddListener([this] { OnReportSubmittedFail(); }));
+    _managerListeners.Add(_userReportingManager->ScreenshotSelected.AddListener([this] { OnScreenshotSelected(); }));
 }
 
 void ContactFormView::Update() {

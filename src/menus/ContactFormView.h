@@ -5,8 +5,10 @@
 // panel that shows validation, progress and the result of a send.
 //
 // Lifecycle: while enabled it listens to the report manager's
-// UserReportSubmittedSuccess, UserReportSubmittedFail and ScreenshotSelected;
-// Start binds the buttons (until destroyed). The accept toggle calls
+// UserReportSubmittedSuccess, UserReportSubmittedFail and ScreenshotSelected,
+// and shows the attach buttons or the attachment marker as the manager's
+// picture says; Awake binds the buttons (until destroyed), so a click in the
+// frame the form appears is answered. The accept toggle calls
 // OnToggleValueChanged through its scene binding.
 //
 // Sending: OnSubmitButtonClicked validates (terms first, then an empty
@@ -89,7 +91,6 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
-    void Start() override;
     void Update() override;
     void OnDisable() override { _managerListeners.DisposeAll(); }
 
