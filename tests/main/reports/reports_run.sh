@@ -5,7 +5,7 @@
 # the analytics of a played challenge, and the learner's password written
 # nowhere in the clear.
 # usage: reports_run.sh CASE VELL VELL_SERVER SOURCE_DIR WORK_DIR
-#   CASE: attachment | server-down | analytics
+#   CASE: attachment | server-down | analytics | screenshots
 set -euo pipefail
 case_name=$1; vell=$2; server=$3; src=$4; work=$5
 run="$work/$case_name"
@@ -124,7 +124,7 @@ check_report() {
 check_no_password() {
   local f
   for f in "$db" "$device/vell.log" "$device/outbox.sqlite"; do [ -s "$f" ] || fail "nothing to search in $f"; done
-  if [ "$case_name" != analytics ]; then [ -s "$run/report.json" ] || fail "no stored report to search"; fi
+  case "$case_name" in attachment|server-down) [ -s "$run/report.json" ] || fail "no stored report to search" ;; esac
   while IFS= read -r -d '' f; do
     if grep -aqF -- "$password" "$f"; then fail "the password is in the clear in $f"; fi
   done < <(find "$run" -type f -print0)
@@ -168,6 +168,15 @@ case "$case_name" in
     for name in CorrectWordsSpokenPercentage NumSpeechRequestsSent; do
       jq -e --arg n "$name" '[.[] | select(.name == $n)] | length >= 1' "$run/events.json" > /dev/null \
         || fail "no $name event: $(cut -c1-400 "$run/events.json")"
+    done
+    ;;
+  screenshots)
+    # The about panel and the form as the learner sees them, into $run/shots.
+    mkdir -p "$run/shots"
+    sed -e "s|@SHOTS@|$run/shots|g" -e "s|@PICTURE@|$picture|g" "$src/tests/main/reports/screenshots.script" > "$run/shots.script"
+    play shots "$run/shots.script" --scene Start
+    for shot in about contact-form contact-form-validation contact-form-attachment contact-form-delete contact-form-sent; do
+      [ "$(head -c 8 "$run/shots/$shot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no picture $shot.png"
     done
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
