@@ -49,6 +49,8 @@ void UserReportingManager::Update() {
 
 void UserReportingManager::CreateUserReport(const std::string& summary, const std::string& description) {
     if (isCreatingUserReport) return;
+    // One report waits behind the one being sent, no more.
+    if (isSubmitting && _currentUserReport && _currentUserReport != _sendingReport) return;
     Log::Info("User report: " + summary + " - " + description);
     reportSummary = summary;
     reportDescription = description;
@@ -97,10 +99,14 @@ void UserReportingManager::SubmitUserReport() {
     _currentUserReport->Fields.push_back({"Description", reportDescription});
     RaiseUserReportSubmitting();
     std::weak_ptr<char> alive = _alive;
-    _client->SendUserReport(_currentUserReport, [this, alive](bool success) {
+    std::shared_ptr<UserReport> sent = _currentUserReport;
+    _sendingReport = sent;
+    _client->SendUserReport(sent, [this, alive, sent](bool success) {
         if (alive.expired()) return;
         isSubmitting = false;
-        _currentUserReport.reset();
+        _sendingReport.reset();
+        // A report created while this one was being sent is current now; it goes next.
+        if (_currentUserReport == sent) _currentUserReport.reset();
         if (success) {
             Log::Info("Upload report complete");
             RaiseUserReportSubmittedSuccess();
@@ -108,6 +114,7 @@ void UserReportingManager::SubmitUserReport() {
             Log::Error("Error uploading report!");
             RaiseUserReportSubmittedFail();
         }
+        if (!alive.expired() && _currentUserReport && !isSubmitting) SubmitUserReport();
     });
 }
 

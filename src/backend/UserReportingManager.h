@@ -4,7 +4,8 @@
 // "Platform.Version"), adds "Username" and "Description" and sends it
 // through the user-report client. One report at a time: a create request
 // while one is being created is dropped; a report being sent blocks a new
-// send.
+// send: a report created while another is being sent waits and is sent
+// when that one finishes (one waits; a further request is dropped).
 //
 // Lifecycle: Start configures the client (from the world's services) and
 // pings the service; Update copies IsSelfReporting and SendEventsToAnalytics
@@ -74,6 +75,7 @@ private:
     std::string reportDescription;
     std::string screenshotPath;
     std::shared_ptr<UserReport> _currentUserReport;
+    std::shared_ptr<UserReport> _sendingReport;
     Store::App* _app = nullptr;
     UserReportClient* _client = nullptr;
     std::shared_ptr<char> _alive = std::make_shared<char>();

@@ -16,6 +16,7 @@
 #include "engine/render/Window.h"
 #include "engine/storage/Resources.h"
 #include "engine/ui/PicturePicker.h"
+#include "menus/AboutMenuView.h"
 #include "engine/ui/UiRuntime.h"
 #include "main/ComponentRegistration.h"
 #include "main/InterfaceQueries.h"
@@ -183,6 +184,7 @@ bool AppHost::SetUp(std::string& error) {
     // Pictures for reports: the desktop's chooser (never headless) or this frame.
     Engine::PicturePicker& picker = Engine::PicturePicker::Of(*_world);
     picker.SetDesktopChooser(!_options.headless);
+    UI::SystemBrowser::Of(*_world).SetLaunching(!_options.headless);  // headless runs only log the address
     picker.SetScratchFolder(Engine::DataFolder::Path());
     picker.SetScreenCapture([this](const std::filesystem::path& png) {
         _target->Present(_ui->BuildNow());

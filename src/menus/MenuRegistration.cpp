@@ -215,6 +215,7 @@ void RegisterMenuComponents() {
         .Field("monTwoAlphaMax", &IllustrationViewAnimator::monTwoAlphaMax)
         .Method("setImageForLevelPreview", &IllustrationViewAnimator::setImageForLevelPreview)
         .Method("setImageForMenuBG", &IllustrationViewAnimator::setImageForMenuBG);
+    RegisterContactComponents(registry);
 }
 
 }  // namespace Vell::UI

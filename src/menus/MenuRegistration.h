@@ -7,8 +7,14 @@
 //                  methods setEnglishVocab(text), setJapaneseVocab(text)
 //   LandingMenuController, EpisodeSelectionView, ChallengeSelectionView,
 //   ChallengeButtonItem, EpisodeUnlockedView, IllustrationViewAnimator
+//   AboutMenuView, ContactFormView (RegisterContactComponents)
+namespace Vell::Engine {
+class ComponentRegistry;
+}
+
 namespace Vell::UI {
 
 void RegisterMenuComponents();
+void RegisterContactComponents(Engine::ComponentRegistry& registry);
 
 }  // namespace Vell::UI
