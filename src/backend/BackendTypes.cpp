@@ -52,9 +52,10 @@ Json ToJson(const LogEventRequest& request) {
     Json out = Json::object();
     out["@class"] = ".LogEventRequest";
     out["eventKey"] = request.EventKey;
-    for (const auto& [name, value] : request.Attributes) {
+    for (const auto& attribute : request.Attributes) {
+        const std::string& name = attribute.first;
         if (name == "@class" || name == "eventKey") continue;  // cannot shadow the envelope
-        std::visit([&](const auto& v) { out[name] = v; }, value);
+        std::visit([&](const auto& v) { out[name] = v; }, attribute.second);
     }
     return out;
 }
