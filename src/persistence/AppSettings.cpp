@@ -75,6 +75,16 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
             Log::Error("Settings " + sourceName + ": /analyticsEnabled must be true or false; ignored");
         }
     }
+    if (auto found = document.find("builtTargetLevel"); found != document.end()) {
+        if (found->is_number_integer() && (found->get<std::int64_t>() == 730 || found->get<std::int64_t>() == 500)) {
+            BuiltTargetLevel = static_cast<int>(found->get<std::int64_t>());
+            ++applied;
+        } else {
+            Log::Error("Settings " + sourceName + ": /builtTargetLevel must be 730 or 500 (was " + found->dump() +
+                       "); 730 used");
+            BuiltTargetLevel = 730;
+        }
+    }
     if (auto found = document.find("credentialKey"); found != document.end()) {
         if (found->is_string() && !found->get<std::string>().empty()) {
             CredentialKey = found->get<std::string>();
@@ -93,7 +103,7 @@ int AppSettings::Apply(const Json& document, const std::string& sourceName) {
     }
     static const char* known[] = {"contentListingUrl", "backendEndpoint", "placeholderAccount", "makerWebsiteUrl",
                                   "privacyPolicyUrl", "reportServiceUrl", "credentialKey", "speechEngine", "audioEngine",
-                                  "speechEngineMetered", "analyticsEnabled"};
+                                  "speechEngineMetered", "analyticsEnabled", "builtTargetLevel"};
     for (const auto& [name, value] : document.items()) {
         bool isKnown = false;
         for (const char* k : known) isKnown = isKnown || name == k;

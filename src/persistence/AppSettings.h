@@ -9,7 +9,7 @@
 //    "makerWebsiteUrl": "...", "privacyPolicyUrl": "...",
 //    "reportServiceUrl": "...", "credentialKey": "vell.backend.password",
 //    "speechEngine": "...", "speechEngineMetered": false, "audioEngine": "...",
-//    "analyticsEnabled": true}
+//    "analyticsEnabled": true, "builtTargetLevel": 730 | 500}
 // A member of the wrong type, an unknown member and a file that is not JSON
 // are logged (file and member named) and change nothing; the user's file is
 // only read, never rewritten. The placeholder password is never logged.
@@ -46,6 +46,9 @@ struct AppSettings {
     std::string AudioEngine = "native";
     // Usage events go to the backend only while this is on; off, none is kept or sent.
     bool AnalyticsEnabled = true;
+    // The target level the content manager's start gives the learner (and
+    // reports to the backend): 730 or 500; any other value is logged and 730 kept.
+    int BuiltTargetLevel = 730;
 
     // The built-in settings, then the user file over them when it exists.
     static AppSettings Load(const std::filesystem::path& userFile = DefaultUserFile());

@@ -65,6 +65,28 @@ TEST(AppSettings, AFileThatIsNotJsonLeavesTheBuiltInSettings) {
     }
 }
 
+TEST(AppSettings, TheBuiltTargetLevelIs730Or500AndAnythingElseIsLoggedAnd730Used) {
+    EXPECT_EQ(AppSettings::Load("").BuiltTargetLevel, 730);  // the built-in value
+    Vell::Testing::Folder folder;
+    struct Case {
+        const char* text;
+        int level;
+        bool logged;
+    };
+    for (const Case& c : {Case{R"({"builtTargetLevel": 730})", 730, false},
+                          Case{R"({"builtTargetLevel": 500})", 500, false},
+                          Case{R"({"builtTargetLevel": 600})", 730, true},
+                          Case{R"({"builtTargetLevel": "500"})", 730, true},
+                          Case{R"({"builtTargetLevel": 500.5})", 730, true}}) {
+        WriteText(folder / "settings.json", c.text);
+        Captured log;
+        AppSettings settings = AppSettings::Load(folder / "settings.json");
+        EXPECT_EQ(settings.BuiltTargetLevel, c.level) << c.text;
+        EXPECT_EQ(log.Has(Engine::LogLevel::Error, "/builtTargetLevel must be 730 or 500"), c.logged) << c.text;
+        EXPECT_FALSE(log.Has(Engine::LogLevel::Warning, "unknown member /builtTargetLevel")) << c.text;
+    }
+}
+
 TEST(AppSettings, TheConfigFolderFollowsXdgConfigHome) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedValue = saved ? saved : "";

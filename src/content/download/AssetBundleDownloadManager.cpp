@@ -174,8 +174,16 @@ void AssetBundleDownloadManager::SendAppStateUpdatetoGamesparks() {
     auto& state = _app->Store()->MutableStateForDirectWrite();
     Log::Info("After initial load, numAssetBundlesOnDisk: " +
               std::to_string(state.ContentUpdateStatus.NumAssetBundlesOnDisk));
-    state.UserData.TargetTOEICLevel = DataContainers::TargetTOEICLevel::TOEIC_730;
-    Log::Info("Built 730");
+    // The level this build sets: the settings' "builtTargetLevel" (730 unless
+    // they say 500; AppSettings turns any other value into 730).
+    int builtLevel = 730;
+    if (auto* container = GetWorld().Services().TryGet<Engine::Di::Container>()) {
+        if (const AppSettings* settings = container->TryResolve<AppSettings>(); settings && settings->BuiltTargetLevel == 500)
+            builtLevel = 500;
+    }
+    state.UserData.TargetTOEICLevel =
+        builtLevel == 500 ? DataContainers::TargetTOEICLevel::TOEIC_500 : DataContainers::TargetTOEICLevel::TOEIC_730;
+    Log::Info("Built " + std::to_string(builtLevel));
     std::int32_t lastCompleted = 0;
     for (const auto& [id, challenge] : state.Challenges) {
         if (const float* progress = state.UserData.LevelProgress.Find(id); progress && *progress == 1.0f)
@@ -185,7 +193,7 @@ void AssetBundleDownloadManager::SendAppStateUpdatetoGamesparks() {
     if (!_backend) return;
     Backend::LogEventRequest request(Backend::EventKeys::UpdateAppState, true);
     request.SetEventAttribute("HIGHEST_CHALL_COMP", lastCompleted)
-        .SetEventAttribute("TOEIC_LEVEL", 730)
+        .SetEventAttribute("TOEIC_LEVEL", builtLevel)
         .SetEventAttribute("NUM_ASSETS_ON_DISK", state.ContentUpdateStatus.NumAssetBundlesOnDisk);
     _backend->LogEvent(request, [](const Backend::LogEventReply& reply) {
         if (reply.HasErrors) Log::Error("ERROR: LogEventRequest_UPDATE_APP_STATE: " + reply.JSONString);

@@ -10,6 +10,7 @@
 #include "content/download/DownloadRun.h"
 #include "content/download/ContentHost.h"
 #include "engine/log/Log.h"
+#include "persistence/AppSettings.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -289,6 +290,32 @@ TEST_F(DownloadManagerTest, HostDownAtStartKeepsTheStoredOnlineCounts) {
     EXPECT_EQ(run.State().UserData.NumAssetBundlesOnline, 7);
     EXPECT_TRUE(log.Has("Use last stored NumAssetBundlesOnline: 7"));
     EXPECT_TRUE(log.Has("totalNumFilesToDownload: 37"));
+}
+
+// The start gives the learner the settings' built target level: 730 without
+// settings and by default, 500 when they say so; the level held before does not count.
+TEST_F(DownloadManagerTest, TheStartSetsTheBuiltTargetLevelOfTheSettings) {
+    using DataContainers::TargetTOEICLevel;
+    struct Case {
+        std::optional<int> setting;  // none: no settings in the container
+        TargetTOEICLevel before, after;
+        const char* line;
+    };
+    for (const Case& c : {Case{std::nullopt, TargetTOEICLevel::TOEIC_500, TargetTOEICLevel::TOEIC_730, "Built 730"},
+                          Case{730, TargetTOEICLevel::TOEIC_500, TargetTOEICLevel::TOEIC_730, "Built 730"},
+                          Case{500, TargetTOEICLevel::TOEIC_730, TargetTOEICLevel::TOEIC_500, "Built 500"}}) {
+        SCOPED_TRACE(c.line);
+        LogCapture log;
+        GameControllers::AppSettings settings;
+        if (c.setting) settings.BuiltTargetLevel = *c.setting;
+        DownloadRun run(Data(), _cache, "http://127.0.0.1:9/content/assetbundles.json",
+                        [&](Store::State& state) { state.UserData.TargetTOEICLevel = c.before; });
+        if (c.setting) run.container.Bind<GameControllers::AppSettings>().FromInstance(settings);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.State().UserData.TargetTOEICLevel, c.after);
+        EXPECT_TRUE(log.Has(c.line));
+        EXPECT_FALSE(log.Has(c.setting == 500 ? "Built 730" : "Built 500"));
+    }
 }
 
 TEST_F(DownloadManagerTest, KilledMidUpdateLeavesAConsistentRecordAndTheNextUpdateCompletes) {

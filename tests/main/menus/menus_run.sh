@@ -68,6 +68,8 @@ case "$case_name" in
     ;;
   oldreview)
     echo '{"OldReviewPanel": 1}' > "$data/preferences.json"
+    # A learner who has seen the tutorial: the start opens the menu.
+    jq -c '.HasViewedTutorial = true' "$src/resources/JsonFiles/userData.json" > "$data/userData.json"
     play "$scripts/oldreview.script"
     queries=$(jq -s -c '[.[] | select(.object?) | .object]' "$answers")
     check "a key word of the line is an underlined, pressable word button" \

@@ -72,10 +72,12 @@ check_passed() {  # check_passed EXPECTED_LINES_JSON
 check_failed() {  # check_failed EXPECTED_LINES_JSON
   local s; s=$(state)
   check "nothing recorded" '(.UserData.LevelProgress | length == 0) and (.UserData.VocabData | length == 0) and (.UserData.SkillData | length == 0)' "$s"
-  # The first run's local account (embedded backend) may change, and a decision
-  # taken at a choice ("Decide now") is kept whatever the outcome.
-  [ "$(jq -cS 'del(.Username, .MeetingStatus)' "$data/userData.json")" = "$(jq -cS 'del(.Username, .MeetingStatus)' "$src/resources/JsonFiles/userData.json")" ] \
+  # The first run's local account (embedded backend) may change, a decision
+  # taken at a choice ("Decide now") is kept whatever the outcome, and the
+  # start sets the target level the app is built for (730, checked below).
+  [ "$(jq -cS 'del(.Username, .MeetingStatus, .TargetTOEICLevel)' "$data/userData.json")" = "$(jq -cS 'del(.Username, .MeetingStatus, .TargetTOEICLevel)' "$src/resources/JsonFiles/userData.json")" ] \
     || fail "userData.json changed after a failed negotiation"
+  check "userData.json holds the built target level, 730" '.TargetTOEICLevel == 1' "$(cat "$data/userData.json")"
   [ "$(logged "Challenge completed")" -eq 0 ] || fail "a failed negotiation ran the pass routine"
   [ "$(logged "Challenge failed, CurrentLevelID: EP2_Negotiation1")" -eq 1 ] || fail "the fail routine did not run exactly once"
   check "the words-spoken analytics event went out" \

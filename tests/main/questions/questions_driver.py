@@ -13,12 +13,14 @@ class Failure(Exception):
 
 
 class App:
-    def __init__(self, vell, data_dir, scene, log_path, extra=()):
+    def __init__(self, vell, data_dir, scene, log_path, extra=(), env=None):
+        """env: variables set for the run over the test's own environment."""
         self.log_path = log_path
         self._log = open(log_path, "w")
         self.proc = subprocess.Popen(
             [vell, "--headless", "--data-dir", data_dir, "--scene", scene, *extra, "--script", "-"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._log, text=True, bufsize=1)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._log, text=True, bufsize=1,
+            env={**os.environ, **env} if env else None)
         self.answers = []
 
     def do(self, command, ok=True):

@@ -30,6 +30,18 @@ target_730 = case.startswith("730")
 END = "Challenge completed, CurrentLevel ID:"
 FAILED = "Challenge failed, CurrentLevel ID:"
 
+# The start gives the learner the level the settings say the app is built for
+# (730 unless "builtTargetLevel" says 500). Each run has a config folder of its
+# own (XDG_CONFIG_HOME in the run's folder); the TOEIC 500 runs' user settings
+# file there says 500.
+config = os.path.join(work, f"vocabconversation-{case}-config")
+shutil.rmtree(config, ignore_errors=True)
+os.makedirs(config)
+if not target_730:
+    os.makedirs(os.path.join(config, "vell"))
+    with open(os.path.join(config, "vell", "settings.json"), "w") as f:
+        json.dump({"builtTargetLevel": 500}, f)
+
 if target_730:
     with open(os.path.join(src, "resources", "JsonFiles", "userData.json")) as f:
         user = json.load(f)
@@ -131,9 +143,11 @@ def play(app, right, shot_prefix=None):
 
 def main():
     app = App(vell, data, "EP1_VocabConversation1", os.path.join(work, f"vocabconversation-{case}-log.txt"),
-              ["--speech", "typed"])
+              ["--speech", "typed"], {"XDG_CONFIG_HOME": config})
     app.do({"frames": 2})
     app.do({"expect": {"state": "SelectedChallenge", "equals": 2}})
+    app.do({"until": {"log": "Built 730" if target_730 else "Built 500"}, "timeout": 5})
+    check("the start set the level once", app.logged("Built 730") + app.logged("Built 500") == 1)
     app.do({"expect": {"state": "UserData.TargetTOEICLevel", "equals": 1 if target_730 else 0}})
     if case in ("500-pass", "730-pass"):
         asked, toeic_asked, spoken = play(app, True)

@@ -74,6 +74,9 @@ def main():
         shown = play(app, [True, True, True])
         check(f"three questions: {shown}", len(shown) == 3)
         app.do({"until": {"log": "Challenge completed, CurrentLevel ID: EP1_VoiceMail1 timeTaken: "}, "timeout": 2})
+        # No game over on a pass (checked while the challenge scene is still loaded:
+        # the pass then goes on to the Results scene).
+        app.do({"expect": {"inactive": "GameOverView"}})
         app.do({"wait": 1.0})
         state = app.state()
         progress = state["UserData"]["LevelProgress"]
@@ -84,11 +87,14 @@ def main():
         skills = [s["_headerText"] for s in state["UserData"]["SkillData"]]
         check(f"the skill was added: {skills}", skills == content["_skillLearned"])
         check("the pass routine ran once", app.logged("Challenge completed, CurrentLevel ID:") == 1)
-        check("the completion action ran once", app.logged("Updated HighestChallengeCompleted! level: 500 ID: 3") == 1)
+        # The start gives the learner the level the app is built for (730 by default).
+        check(f"the learner's target level is the built one, 730: {state['UserData']['TargetTOEICLevel']}",
+              state["UserData"]["TargetTOEICLevel"] == 1)
+        check("the completion action ran once", app.logged("Updated HighestChallengeCompleted! level: 730 ID: 3") == 1)
         check("the message was stopped at the end", app.logged("UnloadDialogueAudio") >= 1)
         check("the most recently completed challenge is the scene",
               state["UserData"]["MostRecentlyCompletedChallenge"] == "EP1_VoiceMail1")
-        app.do({"expect": {"inactive": "GameOverView"}})
+        app.do({"until": {"scene": "Results"}, "timeout": 5})
         results = challenge_results(app, data)
         check(f"CHALLENGE_PASS reached the backend: {results}", results == [("EP1_VoiceMail1", 1, 100)])
     elif case == "fail":
