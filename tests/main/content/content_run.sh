@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Checks of the built content through the real program and the files it plays.
-# usage: content_run.sh CASE VELL SOURCE_DIR WORK_DIR GENERATED_DIR
-#   open-every-challenge: each catalogue challenge whose scene is on this
-#     branch is opened headless; it must reach its first spoken line (a
-#     conversation: the Continue button after the model line) or, for the
-#     other kinds, stay up 15 s past Start, without an error or a missing file
-#     in the log. Its first screen goes to $VELL_SCREENSHOTS/content-<scene>.png.
+# usage: content_run.sh CASE VELL SOURCE_DIR WORK_DIR GENERATED_DIR [VELL_SERVER CONTENT_HOST]
+#   open-every-challenge: each catalogue challenge is opened headless, and
+#     each challenge of the downloadable episode (CONTENT_HOST, served by
+#     VELL_SERVER and installed through "Update content") from the menu; it
+#     must reach its first spoken line or question, by its kind: a
+#     conversation its Continue button after the model line; a branching
+#     negotiation "TalkButton" or "ChoiceButton1" active; a slider negotiation
+#     "ResponseButton1"; a voice mail, a vocabulary test and a vocabulary
+#     conversation (as a TOEIC 500 learner) "QuestionText" with
+#     "AnswerButton1"; without an error or a missing file in the log, and
+#     with dialogue audio played. Its first screen goes to
+#     $VELL_SCREENSHOTS/content-<scene>.png.
 #   play-every-conversation: each conversation challenge on this branch is
 #     played to its pass with every Spoken line said right (typed speech);
 #     no line may lower the mood. A screenshot of every line goes to
@@ -15,36 +21,102 @@
 #     audio at each level; each file decodes, lasts more than 0.5 s, and a
 #     lower (slower) level is longer than the next.
 set -euo pipefail
-case_name=$1; vell=$2; src=$3; work=$4; generated=$5
+case_name=$1; vell=$2; src=$3; work=$4; generated=$5; server=${6:-}; content_host=${7:-}
 shots=${VELL_SCREENSHOTS:-$work/screenshots}
 mkdir -p "$work" "$shots"
 failures=0
 problem() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-open_challenge() {  # open_challenge ID SCENE
-  local id=$1 scene=$2 data="$work/open-$2" script="$work/open-$2.script"
+# The kind of challenge a scene file holds, by its controller.
+scene_kind() {  # scene_kind SCENE_FILE
+  if grep -q '"VocabConversationStructure"' "$1"; then echo vocabulary-conversation
+  elif grep -q '"ConversationStructure"' "$1"; then echo conversation
+  elif grep -q '"VoiceMailStructure"' "$1"; then echo voice-mail
+  elif grep -q '"VocabTestStructure"' "$1"; then echo vocabulary-test
+  elif grep -q '"NegotiationStructure"' "$1"; then echo negotiation
+  elif grep -q '"NegotiationChallenge"' "$1"; then echo slider-negotiation
+  else echo unknown
+  fi
+}
+
+# The steps from a challenge's first screen to its first spoken line or
+# question, for a challenge of KIND; the first screen goes to SHOT.
+open_steps() {  # open_steps KIND SHOT
+  if [ "$1" = slider-negotiation ]; then
+    # No Start: the opening phrase is up, and its continue shows the responses.
+    echo '{"until": {"active": "ContinueButton"}, "timeout": 10}'
+    echo "{\"screenshot\": \"$2\"}"
+    echo '{"click": "Continue"}'
+    echo '{"until": {"active": "ResponseButton1"}, "timeout": 60}'
+    return
+  fi
+  echo '{"until": {"text": "Start"}, "timeout": 10}'
+  echo "{\"screenshot\": \"$2\"}"
+  echo '{"click": "Start"}'
+  case $1 in
+    conversation) echo '{"until": {"active": "ContinueButton"}, "timeout": 60}' ;;
+    # A branching negotiation opens on a Spoken line or on a turning point
+    # (the script has no "either"; open_challenge tries the one, then the other).
+    negotiation-talk) echo '{"until": {"active": "TalkButton"}, "timeout": 60}' ;;
+    negotiation-choice) echo '{"until": {"active": "ChoiceButton1"}, "timeout": 60}' ;;
+    voice-mail|vocabulary-test)
+      [ "$1" = voice-mail ] && begin="Play message" || begin="Begin test"
+      echo '{"frames": 2}'  # the controller starts on its first active frame
+      echo '{"until": {"active": "StartScreen"}, "timeout": 10}'
+      echo "{\"click\": \"$begin\"}"
+      echo '{"until": {"active": "AnswerButton1"}, "timeout": 60}'
+      echo '{"expect": {"active": "QuestionText"}}' ;;
+    vocabulary-conversation)
+      echo '{"until": {"active": "QuestionText"}, "timeout": 60}'
+      echo '{"until": {"active": "AnswerButton1"}, "timeout": 60}' ;;
+    *) return 1 ;;
+  esac
+}
+
+# Whether a challenge of KIND plays dialogue audio on its way to its first line.
+plays_dialogue() {  # plays_dialogue KIND
+  case $1 in slider-negotiation|vocabulary-test) return 1 ;; *) return 0 ;; esac
+}
+
+# check_run NAME ANSWERS LOG DIALOGUE: every step passed, the log holds no
+# error or missing file, and dialogue audio under DIALOGUE was played.
+check_run() {
+  local name=$1 answers=$2 log=$3 dialogue=$4
+  local bad; bad=$(jq -c 'select(.ok != true)' "$answers")
+  [ -z "$bad" ] || { problem "$name: a step failed: $bad"; return 1; }
+  local errors; errors=$(grep -E '^\[ERROR\]|could not find|not found|missing|File does not exist' "$log" | grep -v 'BGM1' || true)
+  [ -z "$errors" ] || { problem "$name: the log reports: $errors"; return 1; }
+  [ -z "$dialogue" ] || [ "$(grep -c "Play dialogue: $dialogue" "$log" || true)" -ge 1 ] \
+    || { problem "$name: no dialogue audio played"; return 1; }
+}
+
+open_challenge() {  # open_challenge ID SCENE KIND
+  if [ "$3" = negotiation ]; then
+    open_challenge "$1" "$2" negotiation-talk quiet && return
+    open_challenge "$1" "$2" negotiation-choice; return
+  fi
+  local id=$1 scene=$2 kind=$3 quiet=${4:-} data="$work/open-$2" script="$work/open-$2.script"
   local answers="$work/open-$2-answers.jsonl" log="$work/open-$2-log.txt"
   rm -rf "$data"; mkdir -p "$data"
+  seed_user_data "$data"
   {
     echo '{"frames": 2}'
-    echo '{"until": {"text": "Start"}, "timeout": 10}'
-    echo "{\"screenshot\": \"$shots/content-$scene.png\"}"
-    echo '{"click": "Start"}'
-    if grep -q '"ConversationStructure"' "$src/resources/Scenes/$scene.json"; then
-      echo '{"until": {"active": "ContinueButton"}, "timeout": 60}'
-    else
-      echo '{"wait": 15}'
-    fi
+    open_steps "$kind" "$shots/content-$scene.png"
+    [ "$kind" != vocabulary-conversation ] || echo '{"expect": {"state": "UserData.TargetTOEICLevel", "equals": 0}}'
   } > "$script"
   if ! "$vell" --headless --data-dir "$data" --scene "$scene" --script - < "$script" > "$answers" 2> "$log"; then
-    problem "$scene: vell exited with status $?"; return
+    [ -n "$quiet" ] || problem "$scene: vell exited with status $?"; return 1
   fi
-  local bad; bad=$(jq -c 'select(.ok != true)' "$answers")
-  [ -z "$bad" ] || { problem "$scene: a step failed: $bad"; return; }
-  local errors; errors=$(grep -E '^\[ERROR\]|could not find|not found|missing' "$log" | grep -v 'BGM1' || true)
-  [ -z "$errors" ] || { problem "$scene: the log reports: $errors"; return; }
-  [ "$(grep -c "Play dialogue: Audio/Dialogue/" "$log" || true)" -ge 1 ] || { problem "$scene: no dialogue audio played"; return; }
-  echo "opened $id $scene"
+  if [ -n "$quiet" ]; then jq -e -s 'all(.ok == true)' "$answers" > /dev/null || return 1; fi
+  local dialogue=""; ! plays_dialogue "$kind" || dialogue="Audio/Dialogue/"
+  check_run "$scene" "$answers" "$log" "$dialogue" || return 1
+  echo "opened $id $scene ($kind)"
+}
+
+# A learner who has seen the tutorial (and aims at TOEIC 500, the default).
+seed_user_data() {  # seed_user_data DATA_DIR
+  sed 's/"HasViewedTutorial":false/"HasViewedTutorial":true/' "$src/resources/JsonFiles/userData.json" > "$1/userData.json"
+  grep -q '"HasViewedTutorial":true' "$1/userData.json" || problem "could not seed $1/userData.json"
 }
 
 # Writes the script that plays SCENE's conversation asset ASSET to its pass.
@@ -100,6 +172,79 @@ contact_sheet() {
   echo "contact sheet of ${#pictures[@]} screenshots: $shots/contact-sheet.png"
 }
 
+# The downloadable episode the build wrote (content-host/, beside the
+# generated resources): served by vell-server serve --content, installed
+# through the settings' "Update content", then each of its challenges opened
+# from the menu as a learner reaches it, to its first spoken line or question.
+open_downloadable_episode() {
+  local host=$content_host
+  [ -f "$host/assetbundles.json" ] || { problem "no downloadable episode at $host"; return; }
+  [ -x "$server" ] || { problem "no vell-server at $server"; return; }
+  local run="$work/open-downloads" data="$work/open-downloads/data"
+  rm -rf "$run"; mkdir -p "$data"
+  seed_user_data "$data"
+  export XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache"
+  : > "$run/server.log"
+  "$server" serve --db "$run/server.sqlite" --listen 127.0.0.1:0 --content "$host" >> "$run/server.log" 2>&1 &
+  server_pid=$!
+  trap '[ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null || true' EXIT
+  local port="" rounds=0
+  while [ -z "$port" ]; do
+    port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$run/server.log" | tail -n 1)
+    rounds=$((rounds + 1))
+    [ $rounds -le 200 ] || { problem "vell-server did not say where it listens"; return; }
+    kill -0 "$server_pid" 2>/dev/null || { problem "vell-server ended early: $(tail -n 5 "$run/server.log")"; return; }
+    [ -n "$port" ] || sleep 0.05
+  done
+  local listing="http://127.0.0.1:$port/content/assetbundles.json"
+  {
+    echo '{"until": {"text": "Play"}, "timeout": 10}'
+    echo '{"wait": 1.0}'
+    echo '{"click": "Settings"}'
+    echo '{"wait": 1.0}'
+    echo '{"click": "Update content"}'
+    echo '{"until": {"text": "Complete!"}, "timeout": 60}'
+    echo '{"click": "OK"}'
+    echo '{"until": {"text": "Play"}, "timeout": 10}'
+  } > "$run/update.script"
+  if ! "$vell" --headless --data-dir "$data" --content-url "$listing" --script - < "$run/update.script" \
+      > "$run/update-answers.jsonl" 2> "$run/update-log.txt"; then
+    problem "the downloadable episode: the update exited with status $?"; return
+  fi
+  local downloaded=0
+  while IFS=$'\t' read -r id scene episode name package; do
+    downloaded=$((downloaded + 1))
+    local sceneFile="$run/$scene.scene.json"
+    unzip -p "$host/$package" "Scenes/$scene.json" > "$sceneFile" || { problem "$scene: no scene in $package"; continue; }
+    local kind; kind=$(scene_kind "$sceneFile")
+    [ "$kind" != unknown ] || { problem "$id $scene: no challenge controller of a known kind"; continue; }
+    [ "$kind" != negotiation ] || kind=negotiation-talk
+    local script="$run/open-$scene.script" answers="$run/open-$scene-answers.jsonl" log="$run/open-$scene-log.txt"
+    {
+      echo '{"until": {"text": "Play"}, "timeout": 10}'
+      echo '{"wait": 1.0}'
+      echo '{"click": "Play"}'
+      echo "{\"until\": {\"text\": \"$episode\"}, \"timeout\": 5}"
+      echo '{"wait": 1.0}'
+      echo "{\"click\": \"$episode\"}"
+      echo "{\"until\": {\"text\": \"$name\"}, \"timeout\": 5}"
+      echo '{"wait": 1.0}'
+      echo "{\"click\": \"$name\"}"
+      echo "{\"until\": {\"scene\": \"$scene\"}, \"timeout\": 10}"
+      echo '{"wait": 1.2}'
+      open_steps "$kind" "$shots/content-$scene.png"
+    } > "$script"
+    if ! "$vell" --headless --data-dir "$data" --content-url "$listing" --script - < "$script" > "$answers" 2> "$log"; then
+      problem "$scene: vell exited with status $?"; continue
+    fi
+    local dialogue=""; ! plays_dialogue "$kind" || dialogue="Audio/DLC/$scene/Dialogue/"
+    check_run "$scene" "$answers" "$log" "$dialogue" || continue
+    echo "opened $id $scene ($kind, downloaded)"
+  done < <(jq -r '.Data[] | [._challengeId, ._sceneName, ._episodeName, ._challengeName, ._downloadURL] | @tsv' "$host/assetbundles.json")
+  [ "$downloaded" -gt 0 ] || problem "the downloadable episode lists no challenge"
+  kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; server_pid=""
+}
+
 duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
 
 case "$case_name" in
@@ -107,13 +252,15 @@ case "$case_name" in
     opened=0
     while IFS=$'\t' read -r id scene; do
       if [ ! -f "$src/resources/Scenes/$scene.json" ]; then
-        echo "SKIP $id $scene: its scene is not on this branch yet"
+        problem "$id $scene: the catalogue names a scene that is not in resources/Scenes"
         continue
       fi
-      open_challenge "$id" "$scene"
+      kind=$(scene_kind "$src/resources/Scenes/$scene.json")
+      [ "$kind" != unknown ] || { problem "$id $scene: no challenge controller of a known kind"; continue; }
+      open_challenge "$id" "$scene" "$kind" || true
       opened=$((opened + 1))
     done < <(jq -r '.Data[] | [._id, ._sceneName] | @tsv' "$src/resources/JsonFiles/challengeDetails.json")
-    echo "SKIP the downloadable episode: none is built yet"
+    open_downloadable_episode
     [ "$opened" -gt 0 ] || problem "no challenge could be opened"
     ;;
   play-every-conversation)

@@ -16,6 +16,9 @@ rm -rf "$run"; mkdir -p "$run/shots"
 shots="${VELL_SCREENSHOTS:-$run/shots}/downloads-$case_name"; mkdir -p "$shots"
 export XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache"
 data="$run/data"; mkdir -p "$data"
+# A learner who has seen the tutorial: each start opens the menu itself.
+sed 's/"HasViewedTutorial":false/"HasViewedTutorial":true/' "$src/resources/JsonFiles/userData.json" > "$data/userData.json"
+grep -q '"HasViewedTutorial":true' "$data/userData.json" || { echo "FAIL ($case_name): could not seed userData.json"; exit 1; }
 cache="$XDG_CACHE_HOME/vell"
 server_pid=""; vell_pid=""
 fail() { echo "FAIL ($case_name): $*"; for f in "$run"/*.err "$run/server.log"; do [ -f "$f" ] && { echo "--- $f"; grep -v "Preload\|Load dialogue\|preloadedFiles\|Key: " "$f" | tail -n 20; }; done; exit 1; }
