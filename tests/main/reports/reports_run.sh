@@ -46,7 +46,9 @@ stop_server() { kill -9 "$server_pid"; wait "$server_pid" 2>/dev/null || true; s
 
 device="$run/device"
 mkdir -p "$device"
-printf '{"Username": "%s", "Password": "%s"}' "$user" "$password" > "$device/userData.json"
+# A learner who has seen the tutorial (a first start would open it instead of the menu).
+jq -c --arg u "$user" --arg p "$password" '.HasViewedTutorial = true | .Username = $u | .Password = $p' \
+  "$src/resources/JsonFiles/userData.json" > "$device/userData.json"
 echo "$password" | "$server" user add "$user" --db "$db" > "$run/user-add.log" 2>&1 || fail "user add failed"
 
 # Runs vell with the script on standard input; every step must pass.
