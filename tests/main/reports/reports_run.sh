@@ -161,7 +161,9 @@ case "$case_name" in
   analytics)
     # The speech-request count is sent when the challenge's scene closes: back to the menu.
     cp "$src/tests/main/challenge/scripts/pass.script" "$run/pass.script"
-    printf '%s\n' '{"click": "Back to start"}' '{"until": {"scene": "Start"}, "timeout": 30}' '{"frames": 60}' >> "$run/pass.script"
+    # A pass opens the review of its lines; "Next" leaves it for the menu.
+    printf '%s\n' '{"until": {"scene": "Review"}, "timeout": 10}' '{"wait": 1.0}' '{"click": "Next"}' \
+      '{"until": {"scene": "Start"}, "timeout": 30}' '{"frames": 60}' >> "$run/pass.script"
     play pass "$run/pass.script" --scene EP1_Meeting
     # Events still in the outbox at exit go with the next run.
     printf '%s\n' '{"until": {"state": "LoginData.IsLoggedIn", "equals": true}, "timeout": 600}' '{"frames": 120}' > "$run/after.script"
