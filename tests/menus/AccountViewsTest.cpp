@@ -167,7 +167,7 @@ TEST_F(AccountViews, UserNamesTheBackendNeverAcceptsAreNotSent) {
 TEST_F(AccountViews, AStoredUserNameSkipsTheForm) {
     {
         std::ofstream file(data.Path() / "userData.json");
-        file << R"({"Username": "aiko.tanaka", "Password": ""})";
+        file << R"({"Username": "aiko.tanaka", "Password": "", "HasViewedTutorial": true})";
     }
     Open();
     EXPECT_TRUE(State().LoginData.IsLoggedIn);
@@ -213,6 +213,11 @@ TEST_F(AccountViews, SettingsShowTheNameAndTheirButtonsDispatch) {
     EXPECT_EQ(Engine::UIInput::LabelOf(*Object("LoggedInUsername")), "aiko.tanaka");
 
     Click("Update content");
+    EXPECT_EQ(downloads.updates, 1);
+    // The update panel covers the settings while the update runs; its cancel button closes it.
+    ASSERT_TRUE(Active("UpdatePanelCancelButton"));
+    ASSERT_EQ(input->ClickObject(*Object("UpdatePanelCancelButton")), "");
+    EXPECT_EQ(downloads.cancels, 1);
     Click("Clear content");
     EXPECT_EQ(downloads.updates, 1);
     EXPECT_EQ(downloads.deletes, 1);
@@ -230,7 +235,7 @@ TEST_F(AccountViews, SettingsShowTheNameAndTheirButtonsDispatch) {
 TEST_F(AccountViews, DiagnosticsLogWhatTheBackendAnswers) {
     {
         std::ofstream file(data.Path() / "userData.json");
-        file << R"({"Username": "aiko.tanaka", "Password": ""})";
+        file << R"({"Username": "aiko.tanaka", "Password": "", "HasViewedTutorial": true})";
     }
     Open();
     LogCapture log;

@@ -54,7 +54,9 @@ void AssetBundleDownloadManager::Awake() {
         _userDataManager = container->TryResolve<IUserDataManager>();
         _userReportingManager = container->TryResolve<Backend::IUserReportFiler>();
         _backend = container->TryResolve<Backend::IBackendClient>();
+        // A download manager given at start-up keeps the settings actions; otherwise this one takes them.
         _settingsReducers = container->TryResolve<Reducers::SettingsReducers>();
+        if (_settingsReducers && _settingsReducers->DownloadManager()) _settingsReducers = nullptr;
         if (_settingsReducers) _settingsReducers->SetDownloadManager(this);
         if (!container->TryResolve<Store::IAssetBundleDownloadManager>())
             container->Bind<Store::IAssetBundleDownloadManager>().FromInstance(*this);
@@ -71,7 +73,8 @@ void AssetBundleDownloadManager::Awake() {
 void AssetBundleDownloadManager::OnDestroy() {
     if (_downloadIsActive) KeepScreenAwake(false);
     if (auto* container = GetWorld().Services().TryGet<Engine::Di::Container>()) {
-        if (container->TryResolve<Reducers::SettingsReducers>() == _settingsReducers && _settingsReducers)
+        if (container->TryResolve<Reducers::SettingsReducers>() == _settingsReducers && _settingsReducers &&
+            _settingsReducers->DownloadManager() == this)
             _settingsReducers->SetDownloadManager(nullptr);
     }
     _currentLoadedAssetBundle.reset();

@@ -36,6 +36,7 @@ public:
 
     void SetBackend(Backend::IBackendClient* backend) { _backend = backend; }
     void SetDownloadManager(Store::IAssetBundleDownloadManager* manager) { _downloadManager = manager; }
+    Store::IAssetBundleDownloadManager* DownloadManager() const { return _downloadManager; }
 
     // The key found by the last progress query (0 until one answered).
     std::int32_t LastCompletedChallengeKey() const { return lastCompletedChallengeKey; }

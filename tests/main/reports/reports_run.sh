@@ -46,7 +46,9 @@ stop_server() { kill -9 "$server_pid"; wait "$server_pid" 2>/dev/null || true; s
 
 device="$run/device"
 mkdir -p "$device"
-printf '{"Username": "%s", "Password": "%s"}' "$user" "$password" > "$device/userData.json"
+# A learner who has seen the tutorial (a first start would open it instead of the menu).
+jq -c --arg u "$user" --arg p "$password" '.HasViewedTutorial = true | .Username = $u | .Password = $p' \
+  "$src/resources/JsonFiles/userData.json" > "$device/userData.json"
 echo "$password" | "$server" user add "$user" --db "$db" > "$run/user-add.log" 2>&1 || fail "user add failed"
 
 # Runs vell with the script on standard input; every step must pass.
@@ -159,7 +161,9 @@ case "$case_name" in
   analytics)
     # The speech-request count is sent when the challenge's scene closes: back to the menu.
     cp "$src/tests/main/challenge/scripts/pass.script" "$run/pass.script"
-    printf '%s\n' '{"click": "Back to start"}' '{"until": {"scene": "Start"}, "timeout": 30}' '{"frames": 60}' >> "$run/pass.script"
+    # A pass opens the review of its lines; "Next" leaves it for the menu.
+    printf '%s\n' '{"until": {"scene": "Review"}, "timeout": 10}' '{"wait": 1.0}' '{"click": "Next"}' \
+      '{"until": {"scene": "Start"}, "timeout": 30}' '{"frames": 60}' >> "$run/pass.script"
     play pass "$run/pass.script" --scene EP1_Meeting
     # Events still in the outbox at exit go with the next run.
     printf '%s\n' '{"until": {"state": "LoginData.IsLoggedIn", "equals": true}, "timeout": 600}' '{"frames": 120}' > "$run/after.script"
