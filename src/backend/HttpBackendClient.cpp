@@ -77,7 +77,9 @@ void HttpBackendClient::Authenticate(const AuthenticationRequest& request, Reply
     Json body = Json::object();
     body["userName"] = request.UserName;
     body["password"] = request.Password;
+    ++_logInsInFlight;
     Send("POST", "/v1/authenticate", body.dump(), "", [this, onReply](const HttpResponse& response) {
+        --_logInsInFlight;
         AuthenticationReply reply;
         const Json json = Fill(reply, response);
         if (!reply.HasErrors) {
@@ -87,6 +89,11 @@ void HttpBackendClient::Authenticate(const AuthenticationRequest& request, Reply
             Pump();
         }
         if (onReply) onReply(reply);
+        if (_logInsInFlight == 0) {
+            auto waiting = std::move(_postsAfterLogIn);
+            _postsAfterLogIn.clear();
+            for (auto& send : waiting) send();
+        }
     });
 }
 
@@ -133,9 +140,17 @@ void HttpBackendClient::LogEvent(const LogEventRequest& request, ReplyHandler<Lo
 
 void HttpBackendClient::Post(const std::string& path, const std::string& body, const std::string& key,
                              std::function<void(const FeedbackReply&)> onDone) {
-    Send("POST", path, body, key, [onDone = std::move(onDone)](const HttpResponse& response) {
-        if (onDone) onDone(FeedbackReply{response.Status, response.Body, response.Error});
-    });
+    auto send = [this, path, body, key, onDone = std::move(onDone)]() mutable {
+        Send("POST", path, body, key, [onDone = std::move(onDone)](const HttpResponse& response) {
+            if (onDone) onDone(FeedbackReply{response.Status, response.Body, response.Error});
+        });
+    };
+    // Sent now it would be refused for want of the session being made.
+    if (_token.empty() && _logInsInFlight > 0) {
+        _postsAfterLogIn.push_back(std::move(send));
+        return;
+    }
+    send();
 }
 
 void HttpBackendClient::PostDurable(const std::string& path, const std::string& body, const std::string& key) {

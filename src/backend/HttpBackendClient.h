@@ -12,6 +12,9 @@
 //   until the server answers. An answer of 401 holds the outbox until the
 //   next successful Authenticate. Entries left by an earlier run are sent
 //   too; their reply handlers were lost with that run.
+// - A feedback Post made while a log-in is on its way and no session exists
+//   yet waits for that log-in's answer, then goes (with the session when it
+//   succeeded), rather than being refused for want of it.
 // - Authenticate is never durable: the password is not written anywhere.
 //   The session token lives in memory only and is kept out of JSONString.
 // - Availability: true once the server answers anything, false when it
@@ -22,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "backend/IBackendClient.h"
@@ -98,6 +102,10 @@ private:
     bool _pingInFlight = false;
     bool _outboxInFlight = false;
     bool _waitingForAuth = false;
+    int _logInsInFlight = 0;
+    // Feedback posts made while a log-in is on its way without a session yet:
+    // sent once it has answered (with its session when it succeeded).
+    std::vector<std::function<void()>> _postsAfterLogIn;
 };
 
 }  // namespace Vell::Backend

@@ -120,6 +120,28 @@ TEST_F(HttpBackendClientTest, DurableRequestsWaitForALoginAndThePasswordStaysOut
     }
 }
 
+// At start the app logs in and files its report in the same moment; the
+// report used to reach the server before the session and was refused.
+TEST_F(HttpBackendClientTest, AFeedbackPostMadeDuringALogInGoesWithItsSession) {
+    ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
+    std::optional<AuthenticationReply> login;
+    client->Authenticate({"aiko", Password, false}, [&](const AuthenticationReply& r) { login = r; });
+    std::optional<FeedbackReply> posted;
+    client->Post("/v1/analytics", R"({"events": [{"name": "Opened", "values": {}, "time": 1}]})", "feedback-key-1",
+                 [&](const FeedbackReply& r) { posted = r; });
+    ASSERT_TRUE(pump.Until(*client, [&] { return posted.has_value(); }));
+    ASSERT_TRUE(login.has_value());
+    EXPECT_FALSE(login->HasErrors);
+    EXPECT_EQ(posted->Status, 200) << posted->Body;
+
+    // Without a log-in on its way a post goes at once, and is refused for want of a session.
+    auto fresh = MakeClient();
+    std::optional<FeedbackReply> refused;
+    fresh->Post("/v1/analytics", R"({"events": []})", "feedback-key-2", [&](const FeedbackReply& r) { refused = r; });
+    ASSERT_TRUE(pump.Until(*fresh, [&] { return refused.has_value(); }));
+    EXPECT_EQ(refused->Status, 401);
+}
+
 TEST_F(HttpBackendClientTest, AnUnreachableServerIsReportedAndRequestsFailWithAReason) {
     ASSERT_TRUE(pump.Until(*client, [&] { return client->IsAvailable(); }));
     std::vector<bool> availability;
