@@ -110,7 +110,7 @@ TEST_F(ContactForm, TheContactButtonShowsTheFormAndOpeningTheAboutPanelAgainHide
     EXPECT_FALSE(Shown("ContactForm"));
     OpenForm();
     EXPECT_TRUE(Shown("ContactForm"));
-    EXPECT_FALSE(Shown("ContactForm/StatusPanel"));
+    EXPECT_FALSE(Shown("ContactForm/ContactStatusPanel"));
     EXPECT_FALSE(Shown("ContactForm/Attachment"));
     Menu().BackBtnCallback();
     SettleSlides();
@@ -142,19 +142,19 @@ TEST_F(ContactForm, ValidationComesBeforeSendingAndOnlyAValidFormSends) {
         Click("ContactForm/SendButton");
         Frames(2);
         EXPECT_EQ(Status(), c.status);
-        EXPECT_TRUE(Shown("ContactForm/StatusPanel"));
-        EXPECT_EQ(Shown("ContactForm/StatusPanel/Card/StatusOKButton"), !c.sends);
+        EXPECT_TRUE(Shown("ContactForm/ContactStatusPanel"));
+        EXPECT_EQ(Shown("ContactForm/ContactStatusPanel/Card/StatusOKButton"), !c.sends);
         ASSERT_EQ(transport.reports.size(), before + (c.sends ? 1 : 0));
         if (c.sends) {
             EXPECT_EQ(transport.reports.back().body["summary"], c.subject);
             EXPECT_EQ(Field(transport.reports.back().body, "Description"), c.message);
             transport.Answer(transport.reports.size() - 1, 200);
             EXPECT_EQ(Status(), Form::SuccessText);
-            Click("ContactForm/StatusPanel/Card/StatusOKButton");
+            Click("ContactForm/ContactStatusPanel/Card/StatusOKButton");
             OpenForm();  // the success reset hid it
         } else {
-            Click("ContactForm/StatusPanel/Card/StatusOKButton");
-            EXPECT_FALSE(Shown("ContactForm/StatusPanel"));
+            Click("ContactForm/ContactStatusPanel/Card/StatusOKButton");
+            EXPECT_FALSE(Shown("ContactForm/ContactStatusPanel"));
             EXPECT_EQ(Status(), " ");
         }
     }
@@ -181,7 +181,7 @@ TEST_F(ContactForm, ASuccessfulSendCarriesThePictureAndOkResetsTheForm) {
     transport.Answer(0, 200);
     EXPECT_EQ(Status(), Form::SuccessText);
     EXPECT_TRUE(View().SubmittedSuccessfully());
-    Click("ContactForm/StatusPanel/Card/StatusOKButton");
+    Click("ContactForm/ContactStatusPanel/Card/StatusOKButton");
     EXPECT_FALSE(Shown("ContactForm"));
     EXPECT_EQ(Object("ContactForm/SubjectField").GetComponent<Engine::InputField>()->Text(), " ");
     EXPECT_EQ(Object("ContactForm/MessageField").GetComponent<Engine::InputField>()->Text(), " ");
@@ -204,7 +204,7 @@ TEST_F(ContactForm, AFailedSendSaysSoKeepsTheFormAndCanBeSentAgain) {
     EXPECT_EQ(Status(), Form::FailText);
     EXPECT_FALSE(View().SubmittedSuccessfully());
     EXPECT_EQ(transport.durable, std::vector<std::string>{Backend::UserReportClient::ReportPath});
-    Click("ContactForm/StatusPanel/Card/StatusOKButton");
+    Click("ContactForm/ContactStatusPanel/Card/StatusOKButton");
     EXPECT_TRUE(Shown("ContactForm"));
     EXPECT_EQ(Object("ContactForm/MessageField").GetComponent<Engine::InputField>()->Text(), "It stops");
     Click("ContactForm/SendButton");
@@ -275,10 +275,10 @@ TEST_F(ContactForm, APickThatGivesNoPathSaysTheFileCouldNotBeAttached) {
     OpenForm();
     Click("ContactForm/AttachButton");  // nothing chosen beforehand: a headless picker answers without a path
     Frames(2);
-    EXPECT_FALSE(Shown("ContactForm/StatusPanel"));  // a cancelled pick changes nothing
+    EXPECT_FALSE(Shown("ContactForm/ContactStatusPanel"));  // a cancelled pick changes nothing
     View().OnScreenshotSelected();  // the manager's event with no picture
     EXPECT_EQ(Status(), Form::AttachFailedText);
-    EXPECT_TRUE(Shown("ContactForm/StatusPanel/Card/StatusOKButton"));
+    EXPECT_TRUE(Shown("ContactForm/ContactStatusPanel/Card/StatusOKButton"));
 }
 
 TEST_F(ContactForm, TheLinksOpenTheSettingsAddressesInTheBrowserAsOneArgument) {
