@@ -66,9 +66,9 @@ open_steps() {  # open_steps KIND SHOT
       echo "{\"click\": \"$begin\"}"
       echo '{"until": {"active": "AnswerButton1"}, "timeout": 60}'
       echo '{"expect": {"active": "QuestionText"}}' ;;
-    vocabulary-conversation)
-      echo '{"until": {"active": "QuestionText"}, "timeout": 60}'
-      echo '{"until": {"active": "AnswerButton1"}, "timeout": 60}' ;;
+    # Its first line plays like a conversation's; the questions come with the
+    # lines that hold blank words.
+    vocabulary-conversation) echo '{"until": {"active": "ContinueButton"}, "timeout": 60}' ;;
     *) return 1 ;;
   esac
 }
@@ -97,14 +97,17 @@ open_challenge() {  # open_challenge ID SCENE KIND
   fi
   local id=$1 scene=$2 kind=$3 quiet=${4:-} data="$work/open-$2" script="$work/open-$2.script"
   local answers="$work/open-$2-answers.jsonl" log="$work/open-$2-log.txt"
-  rm -rf "$data"; mkdir -p "$data"
+  rm -rf "$data" "$data-config"; mkdir -p "$data" "$data-config/vell"
   seed_user_data "$data"
+  # A vocabulary conversation opens on its first question for a TOEIC 500
+  # learner: an app built for 500 (the setting builtTargetLevel).
+  [ "$kind" != vocabulary-conversation ] || echo '{"builtTargetLevel": 500}' > "$data-config/vell/settings.json"
   {
     echo '{"frames": 2}'
     open_steps "$kind" "$shots/content-$scene.png"
     [ "$kind" != vocabulary-conversation ] || echo '{"expect": {"state": "UserData.TargetTOEICLevel", "equals": 0}}'
   } > "$script"
-  if ! "$vell" --headless --data-dir "$data" --scene "$scene" --script - < "$script" > "$answers" 2> "$log"; then
+  if ! XDG_CONFIG_HOME="$data-config" "$vell" --headless --data-dir "$data" --scene "$scene" --script - < "$script" > "$answers" 2> "$log"; then
     [ -n "$quiet" ] || problem "$scene: vell exited with status $?"; return 1
   fi
   if [ -n "$quiet" ]; then jq -e -s 'all(.ok == true)' "$answers" > /dev/null || return 1; fi
