@@ -5,11 +5,11 @@
 #     each challenge of the downloadable episode (CONTENT_HOST, served by
 #     VELL_SERVER and installed through "Update content") from the menu; it
 #     must reach its first spoken line or question, by its kind: a
-#     conversation its Continue button after the model line; a branching
+#     conversation, and a vocabulary conversation (opened as a TOEIC 500
+#     learner), its Continue button after the model line; a branching
 #     negotiation "TalkButton" or "ChoiceButton1" active; a slider negotiation
-#     "ResponseButton1"; a voice mail, a vocabulary test and a vocabulary
-#     conversation (as a TOEIC 500 learner) "QuestionText" with
-#     "AnswerButton1"; without an error or a missing file in the log, and
+#     "ResponseButton1"; a voice mail and a vocabulary test "QuestionText"
+#     with "AnswerButton1"; without an error or a missing file in the log, and
 #     with dialogue audio played. Its first screen goes to
 #     $VELL_SCREENSHOTS/content-<scene>.png.
 #   play-every-conversation: each conversation challenge on this branch is
