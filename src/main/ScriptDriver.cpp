@@ -59,6 +59,8 @@ ScriptResult ScriptDriver::Execute(const std::string& line) {
         command = Json::parse(line);
     } catch (const Json::parse_error& error) {
         return Malformed(std::string("not JSON: ") + error.what());
+    } catch (const Json::exception& error) {  // a number too large to hold, for one
+        return Malformed(std::string("not readable: ") + error.what());
     }
     if (!command.is_object() || command.empty()) return Malformed("expected one JSON object with a command");
     return Run(command);

@@ -47,6 +47,7 @@ TEST_F(DriverFixture, MalformedLinesAreReportedAsSuch) {
         R"({"wait": "1"})",
         R"({"frames": 1.5})",
         R"({"wait": 1e300})",
+        R"({"frames": 1e3003})",
         R"({"wait": 86401})",
         R"({"frames": 9000000000000})",
         R"({"until": {"active": "X"}, "timeout": 1e30})",
