@@ -78,7 +78,7 @@ struct DecoderSettings {
     // audio, and the confidence check decodes stretches of the audio by them.
     std::vector<std::pair<std::string, std::string>> options = {{"-fwdflat", "no"}, {"-remove_silence", "no"}};
     // Adds a floor of white noise, uniform within +-noiseFloor sample units
-    // (150: about -52 dB below full scale, in RMS), to all audio. Synthetic voices
+    // (300: about -45 dB below full scale), to all audio. Synthetic voices
     // leave parts of the spectrum and the pauses empty; the cepstra of such
     // frames are far from any the model was trained on, drag the channel
     // normalisation with them, and let silence or garbage outscore every
@@ -87,12 +87,13 @@ struct DecoderSettings {
     // goes to a quarter of the samples instead. Done here rather than by the
     // library, whose random numbers are shared by every decoder of the
     // process: each decoder draws its own, the same for the same audio, so
-    // results do not depend on what other threads decode. A floor of 300
-    // (about -45 dB) heard as many said words on the tuning split but blurred
-    // the consonants that tell a near miss from the word (v/b, th/s); 100 let
-    // the muffled voices fall silent again.
+    // results do not depend on what other threads decode. A floor of 150
+    // (about -52 dB), with the confidence refitted for it, rejected more
+    // near misses (held out 55.7 against 47.7 %) and accepted fewer
+    // substituted words (4.5 against 6.9 %) but judged fewer said words
+    // correct (92.1 against 92.5 %); 100 lost said words on the tuning split.
     bool dither = true;
-    int noiseFloor = 150;
+    int noiseFloor = 300;
     std::vector<std::pair<std::string, std::string>> grammarOptions = {
         {"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-50"}};
     // The same for the phone loop search only.

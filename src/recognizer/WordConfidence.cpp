@@ -15,12 +15,12 @@ constexpr double GarbageShareAllowed = 0.3;
 ConfidenceWeights ConfidenceWeights::Fitted() {
     ConfidenceWeights weights;
     // Fitted with bench/speech/TrainConfidence.py --accept-unsaid 5 on the
-    // tuning split (its eight voices and the near misses of two of them)
-    // heard with the noise floor of 150 (at most 5 % of its substituted or
-    // omitted words accepted; 0.5 % of all its unsaid words while speaking).
-    weights.feature = {-0.0999, -0.1519, 0.0609, -13.9819, -2.1585, -14.4032, 0.0788, -0.0164, -0.7967};
-    weights.bias = 4.1141;
-    weights.earlyMargin = 1.75;
+    // tuning split's eight voices heard with the noise floor (at most 5 % of
+    // its substituted or omitted words accepted; 0.5 % of all its unsaid
+    // words while speaking).
+    weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197};
+    weights.bias = 3.0120;
+    weights.earlyMargin = 1.95;
     return weights;
 }
 
