@@ -87,7 +87,11 @@ struct DecoderSettings {
     // goes to a quarter of the samples instead. Done here rather than by the
     // library, whose random numbers are shared by every decoder of the
     // process: each decoder draws its own, the same for the same audio, so
-    // results do not depend on what other threads decode.
+    // results do not depend on what other threads decode. A floor of 150
+    // (about -52 dB), with the confidence refitted for it, rejected more
+    // near misses (held out 55.7 against 47.7 %) and accepted fewer
+    // substituted words (4.5 against 6.9 %) but judged fewer said words
+    // correct (92.1 against 92.5 %); 100 lost said words on the tuning split.
     bool dither = true;
     int noiseFloor = 300;
     std::vector<std::pair<std::string, std::string>> grammarOptions = {
