@@ -18,6 +18,10 @@ extern "C" {
 namespace Vell::Engine {
 namespace {
 
+// The source sample rates the decoder takes (Hz).
+constexpr int kMinSourceRate = 1000;
+constexpr int kMaxSourceRate = 768000;
+
 // Source samples decoded before a seek target so the codec's overlap state is
 // rebuilt (AAC needs one 1024-sample frame; three leave margin).
 constexpr int64_t kSeekPrerollSamples = 3 * 1024;
@@ -283,6 +287,12 @@ std::unique_ptr<AudioDecoder> AudioDecoder::Open(AudioBytes bytes, std::string& 
     }
     if (impl->codec->sample_rate <= 0) {
         error = "audio stream has no sample rate";
+        return nullptr;
+    }
+    // Real audio lies well inside this; a damaged header outside it once made
+    // the resampler spend most of a minute on a 200-byte file.
+    if (impl->codec->sample_rate < kMinSourceRate || impl->codec->sample_rate > kMaxSourceRate) {
+        error = "unsupported sample rate " + std::to_string(impl->codec->sample_rate) + " Hz";
         return nullptr;
     }
     impl->timeBase = stream->time_base;

@@ -164,12 +164,27 @@ TEST(AudioDecoder, BadFilesFailToOpenWithAReason) {
         {"empty", folder.Write("empty.m4a", "")},
         {"text", folder.Write("notes.m4a", std::string(4000, 'x') + "This is not audio.\n")},
         {"folder", folder.Path()},
+        // A damaged header's sample rate: refused, where the resampler used to
+        // spend most of a minute on it.
+        {"a sample rate of 1 GHz", folder.WriteWav("fast.wav", 1'000'000'000, 1, 64, [](int i) { return i; })},
+        {"a sample rate of 10 Hz", folder.WriteWav("slow.wav", 10, 1, 64, [](int i) { return i; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         EXPECT_EQ(AudioDecoder::OpenFile(c.file, error), nullptr);
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(AudioDecoder, ARealSampleRateRangeOpens) {
+    TempFolder folder;
+    for (int rate : {8000, 22050, 96000, 192000}) {
+        SCOPED_TRACE(rate);
+        std::string error;
+        auto decoder = AudioDecoder::OpenFile(folder.WriteWav("tone.wav", rate, 1, rate / 10, [](int i) { return (i % 50) * 100; }), error);
+        ASSERT_NE(decoder, nullptr) << error;
+        EXPECT_NEAR(double(decoder->DecodeToEnd()), 4800.0, 2.0);  // a tenth of a second at 48 kHz
     }
 }
 
