@@ -391,7 +391,16 @@ std::optional<PackageManifest> ContentPackage::Install(const std::filesystem::pa
         return std::nullopt;
     }
     std::filesystem::create_directories(destination.parent_path(), ec);
-    const auto staging = destination.parent_path() / (".unpacking-" + destination.filename().string() + "-" + RandomSuffix());
+    // What an install cut short (the app killed while unpacking) left of this
+    // package is never used; it goes before a new attempt.
+    const std::string stagingPrefix = ".unpacking-" + destination.filename().string() + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(destination.parent_path(), ec)) {
+        if (entry.path().filename().string().rfind(stagingPrefix, 0) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+    const auto staging = destination.parent_path() / (stagingPrefix + RandomSuffix());
     std::filesystem::create_directory(staging, ec);
     if (ec) {
         error = "cannot make " + staging.string() + ": " + ec.message();

@@ -79,6 +79,23 @@ TEST(ContentPackageTest, WrittenPackageVerifiesAndInstallsItsFiles) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out/manifest.json"));
 }
 
+// A kill while unpacking leaves a staging folder; it is never used, and the
+// next install of that package clears it (and no other package's).
+TEST(ContentPackageTest, AnInstallCutShortLeavesNothingBehindTheNextOne) {
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(ContentPackage::Write(folder / "p.zip", "EP9_Test", 1, {{"Scenes/EP9_Test.json", "{}"}}, error)) << error;
+    const auto cache = folder / "cache";
+    std::filesystem::create_directories(cache / ".unpacking-v1-abc123/Scenes");
+    WriteFile(cache / ".unpacking-v1-abc123/Scenes/EP9_Test.json", "{\"half\":");
+    std::filesystem::create_directories(cache / ".unpacking-v2-def456");
+
+    ASSERT_TRUE(ContentPackage::Install(folder / "p.zip", cache / "v1", error)) << error;
+    EXPECT_EQ(ReadFile(cache / "v1/Scenes/EP9_Test.json"), "{}");
+    EXPECT_FALSE(std::filesystem::exists(cache / ".unpacking-v1-abc123"));
+    EXPECT_TRUE(std::filesystem::exists(cache / ".unpacking-v2-def456"));  // another package's, maybe still in use
+}
+
 TEST(ContentPackageTest, Sha256OfKnownText) {
     EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

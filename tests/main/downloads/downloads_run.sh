@@ -106,7 +106,12 @@ killed)
     sleep 0.02
   done
   kill -9 "$vell_pid"; wait "$vell_pid" 2>/dev/null || true; vell_pid=""
-  no_half_installed
+  # The kill may land while a package is unpacked: its staging folder stays
+  # (never used; the next install of that package clears it), but no
+  # installed package is incomplete.
+  while IFS= read -r dir; do
+    ls "$dir"/Scenes/*.json > /dev/null 2>&1 || fail "a package was left half installed: $dir"
+  done < <(find "$cache/packages" -mindepth 2 -maxdepth 2 -name 'v*' -type d 2>/dev/null)
   case "$(recorded)" in
     "EP3_HotelCheckIn "|"EP3_HotelCheckIn EP3_TaxiToClient ") ;;
     *) fail "the record after the kill: $(recorded)" ;;
