@@ -17,7 +17,8 @@
 #     no line may lower the mood. A screenshot of every line goes to
 #     $VELL_SCREENSHOTS/lines/, and contact-sheet.png there shows the first
 #     line of each challenge and every character in each emotion used.
-#   dialogue-audio: every dialogue record of every content asset has its
+#   dialogue-audio: every dialogue record of every content asset (and every
+#     line of the downloadable episode in CONTENT_HOST) has its
 #     audio at each level; each file decodes, lasts more than 0.5 s, and a
 #     lower (slower) level is longer than the next.
 set -euo pipefail
@@ -311,7 +312,27 @@ case "$case_name" in
         done
       done < <(jq -r '.. | objects | select((._audioLocation? // "") != "") | ._audioLocation' "$asset")
     done
-    echo "$files dialogue audio files checked; the shortest lasts $shortest s"
+    # The downloadable episode's audio, as the host serves it: SCENE/SCENE_LINE_LEVEL.m4a.
+    downloaded=0
+    if [ -n "$content_host" ]; then
+      while IFS= read -r line; do
+        previous=""
+        for file in "$line"_*.m4a; do  # levels 0, 1, ... in order
+          decode_errors=$(ffmpeg -nostdin -v error -i "$file" -f null - 2>&1 || echo "ffmpeg failed")
+          [ -z "$decode_errors" ] || problem "$file does not decode: $decode_errors"
+          seconds=$(duration "$file")
+          awk -v s="$seconds" 'BEGIN { exit !(s > 0.5) }' || problem "$file lasts only $seconds s"
+          if [ -n "$previous" ]; then
+            awk -v slow="$previous" -v fast="$seconds" 'BEGIN { exit !(slow > fast) }' \
+              || problem "$file is not shorter than the slower level before it ($previous s)"
+          fi
+          previous=$seconds
+          downloaded=$((downloaded + 1))
+        done
+      done < <(find "$content_host" -mindepth 2 -maxdepth 2 -name '*_*_*.m4a' | sed 's/_[0-9]*\.m4a$//' | sort -u)
+      [ "$downloaded" -gt 0 ] || problem "no audio in the downloadable episode's host folder $content_host"
+    fi
+    echo "$files dialogue audio files checked, and $downloaded of the downloadable episode; the shortest lasts $shortest s"
     [ "$files" -gt 0 ] || problem "no dialogue audio found"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
