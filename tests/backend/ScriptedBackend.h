@@ -27,6 +27,11 @@ public:
     void ScriptAccountDetails(Backend::AccountDetailsReply reply) { _accountReplies.push_back(std::move(reply)); }
     void ScriptMyTeams(Backend::GetMyTeamsReply reply) { _teamReplies.push_back(std::move(reply)); }
     void ScriptLogEvent(Backend::LogEventReply reply) { _logReplies.push_back(std::move(reply)); }
+    // A reply only for events with this key: other events (such as the
+    // app-state event sent at start-up, whenever it comes) leave it queued.
+    void ScriptLogEvent(const std::string& eventKey, Backend::LogEventReply reply) {
+        _keyedLogReplies[eventKey].push_back(std::move(reply));
+    }
 
     void SetAnswerAtOnce(bool atOnce) { _answerAtOnce = atOnce; }
     std::size_t PendingCount() const { return _pending.size(); }
@@ -53,7 +58,9 @@ public:
     }
     void LogEvent(const Backend::LogEventRequest& request, ReplyHandler<Backend::LogEventReply> onReply) override {
         LogEvents.push_back(request);
-        Answer(_logReplies, std::move(onReply));
+        auto keyed = _keyedLogReplies.find(request.EventKey);
+        Answer(keyed != _keyedLogReplies.end() && !keyed->second.empty() ? keyed->second : _logReplies,
+               std::move(onReply));
     }
 
     bool IsAvailable() const override { return Available; }
@@ -106,6 +113,7 @@ private:
     std::deque<Backend::AccountDetailsReply> _accountReplies;
     std::deque<Backend::GetMyTeamsReply> _teamReplies;
     std::deque<Backend::LogEventReply> _logReplies;
+    std::map<std::string, std::deque<Backend::LogEventReply>> _keyedLogReplies;
     std::vector<std::function<void()>> _pending;
     std::shared_ptr<std::map<int, AvailabilityHandler>> _availability =
         std::make_shared<std::map<int, AvailabilityHandler>>();

@@ -249,7 +249,7 @@ TEST_F(AccountViews, DiagnosticsLogWhatTheBackendAnswers) {
     Backend::LogEventReply refused;
     refused.HasErrors = true;
     refused.JSONString = "{}";
-    backend.ScriptLogEvent(refused);
+    backend.ScriptLogEvent(Backend::EventKeys::LeaderboardUpdate, refused);
     backend.SetAnswerAtOnce(true);
     Click("Settings");
     SettleSlides();
@@ -257,9 +257,16 @@ TEST_F(AccountViews, DiagnosticsLogWhatTheBackendAnswers) {
     Click("Leaderboard test");
     EXPECT_TRUE(log.Contains("AccountDetailsRequest.UserId:u-7"));
     EXPECT_TRUE(log.Contains("Team type: second"));
-    ASSERT_FALSE(backend.LogEvents.empty());
-    EXPECT_EQ(backend.LogEvents.back().GetString("TEAM_TYPE"), "second");
-    EXPECT_EQ(backend.LogEvents.back().GetInt("SCORER"), 75);
+    // The app-state event sent at start-up may come at any frame; look at the last leaderboard post.
+    auto lastLeaderboardPost = [&]() -> const Backend::LogEventRequest& {
+        for (auto it = backend.LogEvents.rbegin(); it != backend.LogEvents.rend(); ++it)
+            if (it->EventKey == Backend::EventKeys::LeaderboardUpdate) return *it;
+        ADD_FAILURE() << "no leaderboard post";
+        static const Backend::LogEventRequest none("");
+        return none;
+    };
+    EXPECT_EQ(lastLeaderboardPost().GetString("TEAM_TYPE"), "second");
+    EXPECT_EQ(lastLeaderboardPost().GetInt("SCORER"), 75);
     EXPECT_TRUE(log.Contains("ERROR: LEADERBOARD_UPDATE - {}"));
 
     // A refused team request still posts, with the default team type.
@@ -268,10 +275,10 @@ TEST_F(AccountViews, DiagnosticsLogWhatTheBackendAnswers) {
     noTeams.JSONString = R"({"error":"x"})";
     backend.ScriptMyTeams(noTeams);
     Backend::LogEventReply accepted;
-    backend.ScriptLogEvent(accepted);
+    backend.ScriptLogEvent(Backend::EventKeys::LeaderboardUpdate, accepted);
     Click("Leaderboard test");
     EXPECT_TRUE(log.Contains(R"(ERROR: GetTeamRequest - {"error":"x"})"));
-    EXPECT_EQ(backend.LogEvents.back().GetString("TEAM_TYPE"), "teamtype");
+    EXPECT_EQ(lastLeaderboardPost().GetString("TEAM_TYPE"), "teamtype");
     EXPECT_TRUE(log.Contains("LEADERBOARD_UPDATED. Score: 75Team type: teamtype"));
 }
 
