@@ -1,112 +1,18 @@
 #pragma once
-// The menu tests' world: the real "Start" scene with the run's long-lived
-// objects, a temporary data folder, a stepped clock, and helpers to reach
-// the store, the landing menu and the lists.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
+// The menu tests' world: the whole app's world with helpers to reach the
+// landing menu, its panels and the lists.
 #include <vector>
 
-#include "backend/BackendComponents.h"
-#include "engine/anim/AnimRegistration.h"
-#include "engine/core/World.h"
-#include "engine/storage/Resources.h"
-#include "engine/ui/UiRegistration.h"
-#include "engine/ui/text/TextRegistration.h"
 #include "menus/ChallengeSelectionView.h"
 #include "menus/LandingMenuController.h"
-#include "menus/MenuRegistration.h"
-#include "navigation/MainInstaller.h"
-#include "navigation/NavigationComponents.h"
-#include "persistence/GameDataManager.h"
-#include "services/audio/AudioComponents.h"
-#include "services/events/AudioEvents.h"
-#include "services/events/EventController.h"
-#include "store/App.h"
-#include "support/TempFolder.h"
+#include "support/AppWorld.h"
 
 namespace Vell::Testing {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vell-menus-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        _path = made ? made : pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
-// The clips asked of the audio service, in order.
-struct SoundLog {
-    std::vector<std::string> clips;
-    void OnPlay(Events::PlayAudioEvent& e) { clips.push_back(e.AudioClipName()); }
-};
-
-class MenuWorld : public ::testing::Test {
+class MenuWorld : public AppWorld {
 protected:
     using L = UI::LandingMenuController;
 
-    void SetUp() override {
-        static const bool registered = [] {
-            GameControllers::RegisterNavigationComponents();
-            Backend::RegisterBackendComponents();  // on the first scene's Game Controller
-            Controllers::RegisterAudioComponents();
-            Engine::RegisterUiComponents();
-            Engine::RegisterTextComponents();
-            Engine::RegisterAnimComponents();
-            UI::RegisterMenuComponents();
-            return true;
-        }();
-        (void)registered;
-        Engine::Resources::SetRoot(VELL_SOURCE_RESOURCES);
-        Engine::Resources::AddRoot(VELL_GENERATED_RESOURCES);
-        options.DataFolder = data.Path();
-        // A learner who has seen the tutorial: a first start opens the menu itself.
-        std::string userData = Testing::ReadFile(std::filesystem::path(VELL_SOURCE_RESOURCES) / "JsonFiles/userData.json");
-        userData.replace(userData.find("\"HasViewedTutorial\":false"), 25, "\"HasViewedTutorial\":true");
-        Testing::WriteFile(data.Path() / "userData.json", userData);
-        options.ConfigFolder = data.Path() / "config";
-        options.Credentials = &credentials;
-        world = std::make_unique<Engine::World>();
-        world->SetSceneList({"Start", "EpisodeUnlocked"});
-        world->Services().Set<GameControllers::StartupOptions>(options);
-    }
-    void TearDown() override {
-        sounds.Dispose();
-        world.reset();
-    }
-
-    // Loads the menu scene now (a first visit, or a return after a challenge).
-    void OpenMenu() {
-        std::string error;
-        ASSERT_TRUE(world->LoadSceneNow("Start", &error)) << error;
-        if (sounds.IsDisposed()) sounds = Bus().SubscribeScoped(&soundLog, &SoundLog::OnPlay);
-        Frames(1);  // the menu opens at its first frame
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) world->Step(kFrame);
-    }
-    void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
-
-    Engine::Di::Container& Container() { return *GameControllers::MainInstaller::ProjectContainer(*world); }
-    Store::App& App() { return Container().Resolve<Store::App>(); }
-    const Store::State& State() { return App().Store()->GetState(); }
-    Store::State& WritableState() { return App().Store()->MutableStateForDirectWrite(); }
-    GameControllers::GameDataManager& GameData() { return Container().Resolve<GameControllers::GameDataManager>(); }
-    Events::EventController& Bus() { return *Events::EventController::Instance(*world); }
     L& Menu() { return *L::Find(*world); }
     UI::ChallengeSelectionView& ChallengeList() {
         return *world->Find("ChallengeView", true)->GetComponent<UI::ChallengeSelectionView>();
@@ -130,13 +36,6 @@ protected:
         Frames(2);
         for (int i = 0; i < 240 && AnySliding(); ++i) Frames(1);
     }
-
-    TempDir data;
-    DataContainers::InMemoryCredentialStore credentials;
-    GameControllers::StartupOptions options;
-    std::unique_ptr<Engine::World> world;
-    SoundLog soundLog;
-    Engine::Rx::Subscription sounds;
 };
 
 }  // namespace Vell::Testing

@@ -3,7 +3,6 @@
 // word colours, the translate button, the gloss popup, the read-through and Next.
 #include <gtest/gtest.h>
 
-#include "ReviewSupport.h"
 #include "engine/core/SceneLoader.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/ui/Button.h"
@@ -18,6 +17,7 @@
 #include "review/SentenceViewModel.h"
 #include "review/WordButtonViewModel.h"
 #include "services/events/ReviewScreenEvents.h"
+#include "support/AppWorld.h"
 #include "support/LogCapture.h"
 
 namespace Vell::Testing {
@@ -34,10 +34,10 @@ DialogueData Line(std::string speaker, std::string english, std::string japanese
     return line;
 }
 
-class ReviewScreen : public ReviewWorld {
+class ReviewScreen : public AppWorld {
 protected:
     void SetUp() override {
-        ReviewWorld::SetUp();
+        AppWorld::SetUp();
         UI::RegisterEffectsComponents();
         UI::RegisterReviewComponents();
         OpenMenu();

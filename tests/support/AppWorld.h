@@ -1,9 +1,9 @@
 #pragma once
-// The review tests' world: the real "Start" scene with the run's long-lived
-// objects (the store, the game data manager, the scene manager), a temporary
-// data folder and a stepped clock; the review scenes load over it.
+// A world of the whole app for tests: the real "Start" scene with the run's
+// long-lived objects (the store, the game data manager, the scene manager), a
+// temporary data folder holding a learner who has seen the tutorial, and a
+// stepped clock. Scenes that follow the menu load over it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -30,30 +30,13 @@ namespace Vell::Testing {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vell-review-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        _path = made ? made : pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
 // The clips asked of the audio service, in order.
 struct SoundLog {
     std::vector<std::string> clips;
     void OnPlay(Events::PlayAudioEvent& e) { clips.push_back(e.AudioClipName()); }
 };
 
-class ReviewWorld : public ::testing::Test {
+class AppWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         static const bool registered = [] {
@@ -103,7 +86,7 @@ protected:
     Store::State& WritableState() { return App().Store()->MutableStateForDirectWrite(); }
     GameControllers::GameDataManager& GameData() { return Container().Resolve<GameControllers::GameDataManager>(); }
     Events::EventController& Bus() { return *Events::EventController::Instance(*world); }
-    TempDir data;
+    TempFolder data{"vell-app"};
     DataContainers::InMemoryCredentialStore credentials;
     GameControllers::StartupOptions options;
     std::unique_ptr<Engine::World> world;
