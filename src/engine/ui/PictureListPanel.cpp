@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/World.h"
@@ -57,12 +58,33 @@ std::string Lower(std::string text) {
     return text;
 }
 
-void SortByName(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = Lower(a), lb = Lower(b);
-        return la != lb ? la < lb : a < b;
-    });
+// Case-insensitive, with runs of digits compared as numbers ("shot2" before "shot10").
+bool NameBefore(const std::string& a, const std::string& b) {
+    const std::string la = Lower(a), lb = Lower(b);
+    size_t i = 0, j = 0;
+    while (i < la.size() && j < lb.size()) {
+        if (std::isdigit(static_cast<unsigned char>(la[i])) && std::isdigit(static_cast<unsigned char>(lb[j]))) {
+            size_t ei = i, ej = j;
+            while (ei < la.size() && std::isdigit(static_cast<unsigned char>(la[ei]))) ++ei;
+            while (ej < lb.size() && std::isdigit(static_cast<unsigned char>(lb[ej]))) ++ej;
+            std::string_view na = std::string_view(la).substr(i, ei - i), nb = std::string_view(lb).substr(j, ej - j);
+            while (na.size() > 1 && na.front() == '0') na.remove_prefix(1);
+            while (nb.size() > 1 && nb.front() == '0') nb.remove_prefix(1);
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (la[i] != lb[j]) return la[i] < lb[j];
+        ++i;
+        ++j;
+    }
+    if (la.size() - i != lb.size() - j) return la.size() - i < lb.size() - j;
+    return a < b;
 }
+
+void SortByName(std::vector<std::string>& names) { std::sort(names.begin(), names.end(), NameBefore); }
 
 // The end of a long path, cut at a character boundary, after an ellipsis.
 std::string Tail(const std::string& path) {

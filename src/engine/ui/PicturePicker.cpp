@@ -57,6 +57,7 @@ bool PicturePicker::Open(const PictureRequest& request, Result onPicked) {
     _open = true;
     _request = request;
     _onPicked = std::move(onPicked);
+    _pickWays = _ways;  // SetWays during a pick changes the next one
     _nextWay = 0;
     if (_scripted) {
         std::optional<std::string> path = std::move(_scripted);
@@ -73,7 +74,11 @@ bool PicturePicker::Open(const PictureRequest& request, Result onPicked) {
 
 void PicturePicker::TryNextWay() {
     _current.reset();
-    if (_nextWay >= _ways.size()) {
+    while (_nextWay < _pickWays.size() && !_current) {
+        const PickerWay& way = _pickWays[_nextWay++];
+        if (way.Make) _current = way.Make();
+    }
+    if (!_current) {
         if (_loggedUnavailable.insert("").second) Log::Warning("PicturePicker: no way to choose a picture is available");
         std::weak_ptr<char> alive = _alive;
         _world.Messages().Post([this, alive] {
@@ -81,8 +86,6 @@ void PicturePicker::TryNextWay() {
         });
         return;
     }
-    const PickerWay& way = _ways[_nextWay++];
-    _current = way.Make();
     const unsigned attempt = ++_attempt;
     std::weak_ptr<char> alive = _alive;
     MessageQueue& queue = _world.Messages();
@@ -98,9 +101,9 @@ void PicturePicker::TryNextWay() {
 void PicturePicker::OnAnswer(PickAnswer answer) {
     switch (answer.Outcome) {
     case PickOutcome::Unavailable: {
-        const std::string& name = _ways[_nextWay - 1].Name;
+        const std::string& name = _pickWays[_nextWay - 1].Name;
         if (_loggedUnavailable.insert(name).second) {
-            const std::string next = _nextWay < _ways.size() ? "; trying " + _ways[_nextWay].Name : "";
+            const std::string next = _nextWay < _pickWays.size() ? "; trying " + _pickWays[_nextWay].Name : "";
             Log::Warning("PicturePicker: " + name + " is unavailable (" + answer.Reason + ")" + next);
         }
         TryNextWay();

@@ -78,6 +78,7 @@ private:
     // The pick under way.
     PictureRequest _request;
     Result _onPicked;
+    std::vector<PickerWay> _pickWays;
     size_t _nextWay = 0;
     std::unique_ptr<IPickerWay> _current;
     unsigned _attempt = 0;

@@ -1,9 +1,11 @@
 #include "engine/ui/PortalFileChooser.h"
 
 #include <dbus/dbus.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -176,6 +178,18 @@ PickAnswer ReadResponse(DBusMessage* signal) {
     return {PickOutcome::Chosen, *path, {}};
 }
 
+// The environment's session bus, or its usual socket; never one started on
+// demand (libdbus's autolaunch would start a bus of its own).
+std::string SessionBusAddress() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+        const std::string socket = std::string(runtime) + "/bus";
+        struct stat info {};
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + socket;
+    }
+    return {};
+}
+
 std::string NewToken() {
     static std::atomic<unsigned> counter{0};
     return "vell" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
@@ -201,13 +215,11 @@ PickAnswer PortalFileChooser::Run(const PictureRequest& request) {
     dbus_threads_init_default();
     BusError error;
     Connection connection;
-    if (_address.empty()) {
-        connection.bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error.error);
-    } else {
-        connection.bus = dbus_connection_open_private(_address.c_str(), &error.error);
-        if (connection.bus && !dbus_bus_register(connection.bus, &error.error)) {
-            return Unavailable("the session bus cannot be reached: " + error.Text());
-        }
+    const std::string address = _address.empty() ? SessionBusAddress() : _address;
+    if (address.empty()) return Unavailable("no session bus is named (DBUS_SESSION_BUS_ADDRESS)");
+    connection.bus = dbus_connection_open_private(address.c_str(), &error.error);
+    if (connection.bus && !dbus_bus_register(connection.bus, &error.error)) {
+        return Unavailable("the session bus cannot be reached: " + error.Text());
     }
     if (!connection.bus) return Unavailable("the session bus cannot be reached: " + error.Text());
     DBusConnection* bus = connection.bus;

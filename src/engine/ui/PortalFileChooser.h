@@ -24,7 +24,8 @@ namespace Vell::Engine {
 
 class PortalFileChooser : public IPickerWay {
 public:
-    // busAddress: a D-Bus address to use; empty: the session bus of the environment.
+    // busAddress: a D-Bus address to use; empty: the session bus of the environment
+    // ($DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus; a bus is never started).
     explicit PortalFileChooser(std::string busAddress = {});
     ~PortalFileChooser() override;
     PortalFileChooser(const PortalFileChooser&) = delete;

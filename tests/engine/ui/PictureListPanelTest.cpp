@@ -18,7 +18,8 @@ class PictureList : public UiTest {
 protected:
     PictureList() {
         for (const char* file : {"a.png", "B.PNG", "notes.txt", ".hidden.png", "Holiday/beach.png",
-                                 "Holiday/Deeper/deep.png", ".secret/inside.png", "Work/readme.txt", "c.png.txt"}) {
+                                 "Holiday/Deeper/deep.png", ".secret/inside.png", "Work/readme.txt", "c.png.txt",
+                                 "shot10.png", "shot2.png", "shot02b.png"}) {
             WriteFile(folder / file, "x");
         }
         std::filesystem::create_directory(folder / "Empty");
@@ -55,7 +56,7 @@ protected:
 TEST_F(PictureList, ListsFoldersThenPicturesAndLeavesOutHiddenAndOtherFiles) {
     Open(folder.Path());
     EXPECT_TRUE(UIInput::AnyLabelShows(world, "Select a PNG image"));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "Empty/", "Holiday/", "Work/", "a.png", "B.PNG"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "Empty/", "Holiday/", "Work/", "a.png", "B.PNG", "shot2.png", "shot02b.png", "shot10.png"}));
     EXPECT_TRUE(FolderLine().ends_with(folder.Path().filename().string())) << FolderLine();
     ASSERT_EQ(input.ClickByLabel("Holiday/"), "");
     EXPECT_TRUE(FolderLine().ends_with("/Holiday")) << FolderLine();
@@ -69,7 +70,7 @@ TEST_F(PictureList, FoldersOpenAndAPictureIsTheAnswer) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "deep.png"}));
     ASSERT_EQ(input.ClickByLabel("../"), "");
     ASSERT_EQ(input.ClickByLabel("../"), "");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "Empty/", "Holiday/", "Work/", "a.png", "B.PNG"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "Empty/", "Holiday/", "Work/", "a.png", "B.PNG", "shot2.png", "shot02b.png", "shot10.png"}));
     ASSERT_EQ(input.ClickByLabel("Empty/"), "");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"../"}));
     EXPECT_TRUE(UIInput::AnyLabelShows(world, "No PNG pictures here."));
@@ -107,7 +108,7 @@ TEST_F(PictureList, AFolderThatCannotBeReadSaysSo) {
     EXPECT_TRUE(UIInput::AnyLabelShows(world, "This folder cannot be read."));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"../"}));
     ASSERT_EQ(input.ClickByLabel("../"), "");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "Empty/", "Holiday/", "a.png", "B.PNG"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "Empty/", "Holiday/", "a.png", "B.PNG", "shot2.png", "shot02b.png", "shot10.png"}));
     if (::geteuid() != 0) {  // the superuser reads any folder
         std::filesystem::permissions(folder / "Holiday", std::filesystem::perms::none);
         ASSERT_EQ(input.ClickByLabel("Holiday/"), "");

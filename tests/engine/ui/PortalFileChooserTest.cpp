@@ -107,6 +107,46 @@ TEST_F(PortalChooser, WithoutAPortalOrABusItIsUnavailable) {
     EXPECT_NE(answer.Reason.find("cannot be reached"), std::string::npos) << answer.Reason;
 }
 
+// Sets an environment variable (or removes it, for nullopt) until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (_old) {
+            ::setenv(_name, _old->c_str(), 1);
+        } else {
+            ::unsetenv(_name);
+        }
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST_F(PortalChooser, TheSessionBusComesFromTheEnvironmentAndIsNeverStarted) {
+    TempFolder runtime{"vell-runtime"};
+    {
+        ScopedEnv noAddress("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        ScopedEnv noSocket("XDG_RUNTIME_DIR", runtime.Path().string());
+        const PickAnswer answer = Choose("");
+        EXPECT_EQ(answer.Outcome, PickOutcome::Unavailable);
+        EXPECT_NE(answer.Reason.find("no session bus"), std::string::npos) << answer.Reason;
+    }
+    Serve({.uris = {"file:///tmp/via-environment.png"}});
+    ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    const PickAnswer answer = Choose("");
+    EXPECT_EQ(answer.Outcome, PickOutcome::Chosen);
+    EXPECT_EQ(answer.Path, "/tmp/via-environment.png");
+}
+
 TEST_F(PortalChooser, EndingTheChooserClosesTheOpenDialogWithoutAnAnswer) {
     Serve({.signal = PortalStandIn::Signal::None});
     bool answered = false;
