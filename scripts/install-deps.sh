@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   libzip-dev unzip
   espeak-ng sox xvfb xauth librsvg2-bin jq python3 sqlite3
+  libdbus-1-dev dbus-daemon
   festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
 )
 

@@ -2,131 +2,136 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <thread>
 
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
-
-extern char** environ;
+#include "engine/ui/PictureListPanel.h"
+#include "engine/ui/PortalFileChooser.h"
+#include "engine/ui/ZenityFileChooser.h"
 
 namespace Vell::Engine {
 
-namespace {
-
-std::optional<std::filesystem::path> FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string rest = path ? path : "";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (colon == std::string::npos) break;
-        rest = rest.substr(colon + 1);
-    }
-    return std::nullopt;
+PicturePicker::PicturePicker(World& world) : _world(world), _scratch(std::filesystem::temp_directory_path()) {
+    SetDesktopChooser(true);
 }
 
-}  // namespace
-
-// zenity on a thread of its own; its answer goes to the world's message queue.
-struct PicturePicker::Desktop {
-    pid_t Child = -1;
-    std::thread Worker;
-    ~Desktop() {
-        if (Child > 0) ::kill(Child, SIGTERM);
-        if (Worker.joinable()) Worker.join();
-    }
-};
-
-PicturePicker::PicturePicker(World& world) : _world(world), _scratch(std::filesystem::temp_directory_path()) {}
-
-PicturePicker::~PicturePicker() = default;
+PicturePicker::~PicturePicker() {
+    // The running way goes first: its thread may still reply.
+    _current.reset();
+}
 
 PicturePicker& PicturePicker::Of(World& world) {
     if (auto* picker = world.Services().TryGet<PicturePicker>()) return *picker;
     return world.Services().Emplace<PicturePicker>(world);
 }
 
-void PicturePicker::Answer(Result onPicked, std::optional<std::string> path, int maxSize) {
-    std::weak_ptr<char> alive = _alive;
-    _world.Messages().Post([this, alive, onPicked = std::move(onPicked), path = std::move(path), maxSize] {
-        if (alive.expired()) return;
-        _open = false;
-        _running.reset();
-        std::optional<std::string> result = path;
-        if (result && maxSize > 0) {
-            result = FitWithin(*result, maxSize, _scratch);
-            if (!result) Log::Warning("PicturePicker: cannot read the picture " + *path);
-        }
-        onPicked(result);
-    });
+std::vector<PickerWay> PicturePicker::ListOnly(World& world, std::shared_ptr<const std::filesystem::path> listStart) {
+    return {{"the in-app file list", [&world, listStart] {
+                 return std::make_unique<PictureListWay>(world, listStart ? *listStart : std::filesystem::path());
+             }}};
+}
+
+std::vector<PickerWay> PicturePicker::DesktopWays(
+    World& world, std::string busAddress,
+    std::function<std::optional<std::filesystem::path>(const std::string&)> findProgram,
+    std::shared_ptr<const std::filesystem::path> listStart) {
+    std::vector<PickerWay> ways = {
+        {"the desktop portal's file chooser", [busAddress] { return std::make_unique<PortalFileChooser>(busAddress); }},
+        {"zenity", [findProgram] {
+             return std::make_unique<ZenityFileChooser>(findProgram ? findProgram("zenity") : std::nullopt);
+         }},
+    };
+    for (PickerWay& way : ListOnly(world, std::move(listStart))) ways.push_back(std::move(way));
+    return ways;
+}
+
+void PicturePicker::SetDesktopChooser(bool enabled) {
+    _ways = enabled ? DesktopWays(_world, {}, ZenityFileChooser::FindOnPath, _listStart) : ListOnly(_world, _listStart);
 }
 
 bool PicturePicker::Open(const PictureRequest& request, Result onPicked) {
     if (_open) return false;
     _open = true;
+    _request = request;
+    _onPicked = std::move(onPicked);
+    _pickWays = _ways;  // SetWays during a pick changes the next one
+    _nextWay = 0;
     if (_scripted) {
         std::optional<std::string> path = std::move(_scripted);
         _scripted.reset();
-        Answer(std::move(onPicked), std::move(path), request.MaxSize);
+        std::weak_ptr<char> alive = _alive;
+        _world.Messages().Post([this, alive, path] {
+            if (!alive.expired()) OnAnswer({PickOutcome::Chosen, *path, {}});
+        });
         return true;
     }
-    const auto zenity = _desktop ? FindProgram("zenity") : std::nullopt;
-    if (!zenity) {
-        Log::Warning(_desktop ? "PicturePicker: no file chooser (zenity) is installed"
-                              : "PicturePicker: no file chooser in a headless run");
-        Answer(std::move(onPicked), std::nullopt, 0);
-        return true;
-    }
-    // Fixed arguments only: nothing from outside reaches the command line.
-    std::vector<std::string> args = {zenity->string(), "--file-selection", "--title=" + request.Title,
-                                     "--file-filter=PNG images | *.png *.PNG"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        Answer(std::move(onPicked), std::nullopt, 0);
-        return true;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    auto desktop = std::make_unique<Desktop>();
-    const int spawned = posix_spawn(&desktop->Child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        Answer(std::move(onPicked), std::nullopt, 0);
-        return true;
-    }
-    const int maxSize = request.MaxSize;
-    const pid_t child = desktop->Child;
-    std::weak_ptr<char> alive = _alive;
-    desktop->Worker = std::thread([this, alive, child, fd = pipeFds[0], onPicked = std::move(onPicked), maxSize] {
-        std::string out;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-        ::close(fd);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-        std::optional<std::string> path;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.empty()) path = out;
-        // The worker only posts; the picker is touched on the main thread.
-        if (!alive.expired()) Answer(onPicked, path, maxSize);
-    });
-    _running = std::move(desktop);
+    TryNextWay();
     return true;
+}
+
+void PicturePicker::TryNextWay() {
+    _current.reset();
+    while (_nextWay < _pickWays.size() && !_current) {
+        const PickerWay& way = _pickWays[_nextWay++];
+        if (way.Make) _current = way.Make();
+    }
+    if (!_current) {
+        if (_loggedUnavailable.insert("").second) Log::Warning("PicturePicker: no way to choose a picture is available");
+        std::weak_ptr<char> alive = _alive;
+        _world.Messages().Post([this, alive] {
+            if (!alive.expired()) Finish(std::nullopt);
+        });
+        return;
+    }
+    const unsigned attempt = ++_attempt;
+    std::weak_ptr<char> alive = _alive;
+    MessageQueue& queue = _world.Messages();
+    // Called on any thread; only the posted closure touches the picker.
+    _current->Start(_request, [this, alive, attempt, &queue](PickAnswer answer) {
+        queue.Post([this, alive, attempt, answer = std::move(answer)]() mutable {
+            if (alive.expired() || attempt != _attempt || !_open) return;
+            OnAnswer(std::move(answer));
+        });
+    });
+}
+
+void PicturePicker::OnAnswer(PickAnswer answer) {
+    switch (answer.Outcome) {
+    case PickOutcome::Unavailable: {
+        const std::string& name = _pickWays[_nextWay - 1].Name;
+        if (_loggedUnavailable.insert(name).second) {
+            const std::string next = _nextWay < _pickWays.size() ? "; trying " + _pickWays[_nextWay].Name : "";
+            Log::Warning("PicturePicker: " + name + " is unavailable (" + answer.Reason + ")" + next);
+        }
+        TryNextWay();
+        return;
+    }
+    case PickOutcome::Cancelled:
+        if (!answer.Reason.empty()) Log::Warning("PicturePicker: nothing attached: " + answer.Reason);
+        Finish(std::nullopt);
+        return;
+    case PickOutcome::Chosen: {
+        std::optional<std::string> result = answer.Path;
+        if (_request.MaxSize > 0) {
+            result = FitWithin(answer.Path, _request.MaxSize, _scratch);
+            if (!result) Log::Warning("PicturePicker: cannot read the picture " + answer.Path);
+        }
+        Finish(std::move(result));
+        return;
+    }
+    }
+}
+
+void PicturePicker::Finish(std::optional<std::string> path) {
+    _current.reset();
+    _open = false;
+    ++_attempt;
+    Result onPicked = std::move(_onPicked);
+    _onPicked = nullptr;
+    if (onPicked) onPicked(std::move(path));
 }
 
 std::optional<std::string> PicturePicker::CaptureScreen() {
