@@ -138,8 +138,13 @@ TEST_F(ReportingWorld, AfterDeleteTheNextReportCarriesNoPicture) {
 }
 
 TEST_F(ReportingWorld, ACancelledPickChangesNothing) {
-    // No file named beforehand: a headless picker answers without a path.
-    Engine::PicturePicker::Of(world).SetDesktopChooser(false);
+    // The learner closes the chooser without a file.
+    struct CancellingWay : Engine::IPickerWay {
+        void Start(const Engine::PictureRequest&, Reply reply) override {
+            reply({Engine::PickOutcome::Cancelled, "", ""});
+        }
+    };
+    Engine::PicturePicker::Of(world).SetWays({{"cancelling", [] { return std::make_unique<CancellingWay>(); }}});
     int selected = 0;
     auto selection = manager->ScreenshotSelected.AddListener([&] { ++selected; });
     manager->SelectScreenshot(512);
