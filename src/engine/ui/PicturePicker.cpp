@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/World.h"
@@ -36,18 +38,38 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
 }  // namespace
 
 // zenity on a thread of its own; its answer goes to the world's message queue.
+// The worker touches nothing of the picker: it reads the chooser's output,
+// waits for its exit and posts. The child is reaped under `mutex` so that
+// the destructor never signals a process id that is no longer the chooser's.
 struct PicturePicker::Desktop {
     pid_t Child = -1;
+    std::mutex Mutex;
+    bool Reaped = false;  // guarded by Mutex
     std::thread Worker;
+
+    // Worker thread: the chooser's exit status, once it has ended.
+    int Reap() {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
+        std::lock_guard lock(Mutex);
+        int status = 0;
+        ::waitpid(Child, &status, 0);
+        Reaped = true;
+        return status;
+    }
     ~Desktop() {
-        if (Child > 0) ::kill(Child, SIGTERM);
+        {
+            std::lock_guard lock(Mutex);
+            if (!Reaped && Child > 0) ::kill(Child, SIGTERM);
+        }
         if (Worker.joinable()) Worker.join();
     }
 };
 
 PicturePicker::PicturePicker(World& world) : _world(world), _scratch(std::filesystem::temp_directory_path()) {}
 
-PicturePicker::~PicturePicker() = default;
+// The chooser's worker is joined before the other members go.
+PicturePicker::~PicturePicker() { _running.reset(); }
 
 PicturePicker& PicturePicker::Of(World& world) {
     if (auto* picker = world.Services().TryGet<PicturePicker>()) return *picker;
@@ -55,14 +77,19 @@ PicturePicker& PicturePicker::Of(World& world) {
 }
 
 void PicturePicker::Answer(Result onPicked, std::optional<std::string> path, int maxSize) {
-    std::weak_ptr<char> alive = _alive;
-    _world.Messages().Post([this, alive, onPicked = std::move(onPicked), path = std::move(path), maxSize] {
+    Post(_world.Messages(), this, _alive, std::move(onPicked), std::move(path), maxSize);
+}
+
+// Any thread: reads nothing of the picker until the message runs on the main thread.
+void PicturePicker::Post(MessageQueue& messages, PicturePicker* picker, std::weak_ptr<char> alive, Result onPicked,
+                         std::optional<std::string> path, int maxSize) {
+    messages.Post([picker, alive = std::move(alive), onPicked = std::move(onPicked), path = std::move(path), maxSize] {
         if (alive.expired()) return;
-        _open = false;
-        _running.reset();
+        picker->_open = false;
+        picker->_running.reset();
         std::optional<std::string> result = path;
         if (result && maxSize > 0) {
-            result = FitWithin(*result, maxSize, _scratch);
+            result = FitWithin(*result, maxSize, picker->_scratch);
             if (!result) Log::Warning("PicturePicker: cannot read the picture " + *path);
         }
         onPicked(result);
@@ -78,7 +105,7 @@ bool PicturePicker::Open(const PictureRequest& request, Result onPicked) {
         Answer(std::move(onPicked), std::move(path), request.MaxSize);
         return true;
     }
-    const auto zenity = _desktop ? FindProgram("zenity") : std::nullopt;
+    const auto zenity = !_desktop ? std::nullopt : _chooserProgram ? _chooserProgram : FindProgram("zenity");
     if (!zenity) {
         Log::Warning(_desktop ? "PicturePicker: no file chooser (zenity) is installed"
                               : "PicturePicker: no file chooser in a headless run");
@@ -110,23 +137,25 @@ bool PicturePicker::Open(const PictureRequest& request, Result onPicked) {
         return true;
     }
     const int maxSize = request.MaxSize;
-    const pid_t child = desktop->Child;
-    std::weak_ptr<char> alive = _alive;
-    desktop->Worker = std::thread([this, alive, child, fd = pipeFds[0], onPicked = std::move(onPicked), maxSize] {
+    Desktop* running = desktop.get();
+    desktop->Worker = std::thread([running, &messages = _world.Messages(), picker = this, alive = std::weak_ptr<char>(_alive),
+                                   fd = pipeFds[0], onPicked = std::move(onPicked), maxSize]() mutable {
         std::string out;
         char buffer[512];
         for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
         ::close(fd);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        const int status = running->Reap();
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
         std::optional<std::string> path;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.empty()) path = out;
-        // The worker only posts; the picker is touched on the main thread.
-        if (!alive.expired()) Answer(onPicked, path, maxSize);
+        Post(messages, picker, std::move(alive), std::move(onPicked), std::move(path), maxSize);
     });
     _running = std::move(desktop);
     return true;
+}
+
+void PicturePicker::WaitForChooser() {
+    if (_running && _running->Worker.joinable()) _running->Worker.join();
 }
 
 std::optional<std::string> PicturePicker::CaptureScreen() {

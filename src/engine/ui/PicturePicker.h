@@ -18,6 +18,7 @@
 
 namespace Vell::Engine {
 
+class MessageQueue;
 class World;
 
 struct PictureRequest {
@@ -40,6 +41,10 @@ public:
     void ChooseNext(std::string path) { _scripted = std::move(path); }
 
     void SetDesktopChooser(bool enabled) { _desktop = enabled; }
+    // The chooser program (zenity's command line) to run instead of the zenity on PATH.
+    void SetChooserProgram(std::filesystem::path program) { _chooserProgram = std::move(program); }
+    // Blocks until the open chooser has ended and its answer is queued (tests, tools).
+    void WaitForChooser();
     void SetScratchFolder(std::filesystem::path folder) { _scratch = std::move(folder); }
     void SetScreenCapture(Capture capture) { _capture = std::move(capture); }
     // Writes the current frame as PNG into the scratch folder and returns its path.
@@ -52,11 +57,14 @@ public:
 private:
     struct Desktop;
     void Answer(Result onPicked, std::optional<std::string> path, int maxSize);
+    static void Post(MessageQueue& messages, PicturePicker* picker, std::weak_ptr<char> alive, Result onPicked,
+                     std::optional<std::string> path, int maxSize);
 
     World& _world;
     std::optional<std::string> _scripted;
     std::filesystem::path _scratch;
     Capture _capture;
+    std::optional<std::filesystem::path> _chooserProgram;
     std::unique_ptr<Desktop> _running;
     std::shared_ptr<char> _alive = std::make_shared<char>();
     bool _open = false;
