@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -36,9 +37,12 @@
 namespace Vell::Program {
 namespace {
 
-volatile std::sig_atomic_t gStopRequested = 0;
+// Set by the handler on whichever thread takes the signal (the audio and
+// network threads do not block it), read by the frame loop: a lock-free atomic.
+std::atomic<bool> gStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void RequestStop(int) { gStopRequested = 1; }
+void RequestStop(int) { gStopRequested.store(true, std::memory_order_relaxed); }
 
 std::vector<std::string> ReadSceneList() {
     std::vector<std::string> names;

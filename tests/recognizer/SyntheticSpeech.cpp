@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "engine/media/capture/WavFile.h"
 
@@ -80,7 +81,8 @@ std::vector<int16_t> SoxEffects(const std::vector<int16_t>& samples, const std::
 
 std::string MakeTempFolder(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return std::filesystem::temp_directory_path().string();
+    // Never the temporary folder itself: the caller removes what it is given.
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
     return pattern;
 }
 

@@ -30,7 +30,8 @@ std::vector<int16_t> SoxEffects(const std::vector<int16_t>& samples, const std::
 // standard input from /dev/null; true when it exits with status 0.
 bool RunProgram(std::vector<std::string> args);
 
-// A fresh folder under the temporary folder, removed by the caller.
+// A fresh folder under the temporary folder, removed by the caller; throws
+// std::runtime_error when none can be made.
 std::string MakeTempFolder(const std::string& prefix);
 
 }  // namespace Vell::Testing

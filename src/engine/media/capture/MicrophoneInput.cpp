@@ -11,7 +11,15 @@ namespace {
 constexpr std::size_t MaxBufferedSamples = static_cast<std::size_t>(CaptureSampleRate) * 60;
 }
 
-MicrophoneInput::MicrophoneInput(std::string deviceName) : _deviceName(std::move(deviceName)) {}
+MicrophoneInput::MicrophoneInput(std::string deviceName) : _deviceName(std::move(deviceName)) {
+    // SDL's subsystem start and stop keep unguarded counts shared with the
+    // window and the audio output: they stay on the owner's (main) thread.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        _sdlAudioStarted = true;
+    } else {
+        _initError = SDL_GetError();
+    }
+}
 
 MicrophoneInput::~MicrophoneInput() {
     if (_device != 0) SDL_CloseAudioDevice(_device);
@@ -25,11 +33,8 @@ std::string MicrophoneInput::Describe() const {
 bool MicrophoneInput::Open() {
     if (_device != 0) return true;
     if (!_sdlAudioStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Error(std::string("Microphone: audio system unavailable: ") + SDL_GetError());
-            return false;
-        }
-        _sdlAudioStarted = true;
+        Log::Error("Microphone: audio system unavailable: " + _initError);
+        return false;
     }
     SDL_AudioSpec want{};
     want.freq = CaptureSampleRate;

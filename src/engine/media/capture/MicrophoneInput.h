@@ -2,8 +2,12 @@
 // The learner's microphone through SDL2 capture, converted by SDL to 16 kHz
 // mono 16-bit. The device opens on the first Start() and is paused between
 // periods; a device that cannot be opened is logged and the period is silent.
+// Construction and destruction belong to the main thread (they start and stop
+// SDL's audio subsystem); Start, Stop, Read and Exhausted may then be called
+// from one other thread, the recogniser's worker.
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "engine/media/capture/AudioInput.h"
 
@@ -29,6 +33,7 @@ private:
 
     std::string _deviceName;
     bool _sdlAudioStarted = false;
+    std::string _initError;  // when the subsystem did not start
     uint32_t _device = 0;  // SDL_AudioDeviceID
     mutable std::mutex _mutex;
     bool _running = false;
