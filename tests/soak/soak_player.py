@@ -166,8 +166,12 @@ class Play:
         if self.dialogue_played == 0 and self.ch.kind not in ("slider-negotiation", "vocabulary-test"):
             raise Failure(f"{self.ch}: passed without playing its dialogue audio\n{log.tail()}")
 
-    def scene_changes(self):
-        """Scenes loaded since the play began (the challenge's, its review or results, the menu)."""
+    def finish(self):
+        """Once back on the menu: no error was logged from the opening on.
+        Returns the scenes loaded meanwhile (the challenge's, its review or results, the menu)."""
+        errors = self.app.log.lines("[ERROR]")
+        if errors:
+            raise Failure(f"{self.ch}: the log reports errors: {errors[:5]}")
         return self.app.log.count("Scene loaded: ")
 
     def start(self):

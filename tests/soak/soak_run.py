@@ -10,14 +10,18 @@ usage: soak_run.py VELL VELL_SERVER USERDATA_CHECK SOURCE_DIR WORK_DIR [CONTENT_
   VELL_SOAK_RSS_MB   allowed resident memory growth after the first round (default 5).
 
 The first round takes a newcomer (the tutorial seen, nothing played) through
-the course: each challenge as many times as it has difficulty levels, which
-opens the next. Later rounds play every challenge once more. After every
-round: VmRSS and the count of /proc/PID/fd are printed; userData.json must
-read as the app's user data and hold the progress played (each challenge
-min(plays, levels) / levels, the last one played as the most recent). At the
-end: `rss_growth_mb X` (the largest later round's RSS less the first's),
-`open_fds_first N`, `open_fds_last N`; growth over the limit, or any round's
-descriptors differing from the first's, fails the run."""
+the built-in course, each challenge as many times as it has difficulty levels
+(which opens the next), then "Update content" (which marks every challenge
+complete, then restores the backend's progress) and the downloadable
+episode. Later rounds play every challenge once more. Every play must pass,
+play its dialogue audio (where its kind has any), lead back to the menu and
+log no error. After every round VmRSS and the count of /proc/PID/fd are
+printed, and userData.json must read as the app's user data and hold the
+progress played (min(plays, levels) / levels, 1 for what the update marked,
+the last challenge played as the most recent). At the end: `rss_growth_mb X`
+(the largest later round's RSS less the first's), `open_fds_first N`,
+`open_fds_last N`; growth over the limit, or a round whose count of
+descriptors differs from the first's, fails the run."""
 import json
 import os
 import shutil
@@ -26,6 +30,7 @@ import sys
 import threading
 import time
 
+sys.dont_write_bytecode = True  # the source tree stays clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from soak_app import App, Failure, fd_targets, process_rss_kib  # noqa: E402
 from soak_player import Play, back_to_menu, load_catalogue, on_menu, open_challenge  # noqa: E402
@@ -137,7 +142,7 @@ def main():
                     open_challenge(app, challenge)
                     play.run()
                     back_to_menu(app, challenge)
-                    scenes += play.scene_changes()
+                    scenes += play.finish()
                     clips += play.dialogue_played
                     plays[challenge.id] += 1
                     played += 1
