@@ -380,7 +380,7 @@ void VocabConversationStructure::StopChallenge() {
     SetActive(_moodMeter, false);
     Publish(Events::StopListeningEvent());
     Publish(Events::ShutdownSpeechEngineEvent());
-    Publish(Events::StopAudioEvent(_currentBGM));
+    if (!_currentBGM.empty()) Publish(Events::StopAudioEvent(_currentBGM));  // no line gave music
     Publish(Events::UnloadDialogueAudioEvent());
     DropAudioSubscriptions();
 }
