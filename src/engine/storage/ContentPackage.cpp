@@ -1,5 +1,6 @@
-// Index: SHA-256 (libsodium) · OpenChecked (the central directory: names,
-// kinds, sizes) · ReadEntry (one entry, bounded by its declared size) ·
+// Index: SHA-256 (libsodium) · FolderAndFileNamesApart · OpenChecked (the
+// central directory: names, kinds, sizes) · ReadEntry (one entry, bounded by
+// its declared size) ·
 // CheckAndMaybeUnpack (the manifest, then every entry hashed and, when
 // installing, written) · IsSafeEntryName, Sha256Hex · PackageManifest JSON ·
 // Verify, Install (staging folder, one rename) · Write (for the tool).
@@ -72,6 +73,25 @@ struct ZipEntryInfo {
     bool Directory = false;
 };
 
+// Records the entry's name and the folders it lies in; false when one name
+// would be a file and a folder both ("a" beside "a/b"), which cannot unpack.
+bool FolderAndFileNamesApart(const std::string& name, bool directory, std::set<std::string>& files,
+                             std::set<std::string>& folders) {
+    for (auto slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+        const std::string folder = name.substr(0, slash);
+        if (files.contains(folder)) return false;
+        folders.insert(folder);
+    }
+    if (directory) {
+        if (files.contains(name)) return false;
+        folders.insert(name);
+        return true;
+    }
+    if (folders.contains(name)) return false;
+    files.insert(name);
+    return true;
+}
+
 // Opens the archive and checks the central directory: names, kinds, sizes.
 ZipHandle OpenChecked(const std::filesystem::path& zip, const PackageLimits& limits,
                       std::vector<ZipEntryInfo>& entries, std::string& error) {
@@ -89,7 +109,7 @@ ZipHandle OpenChecked(const std::filesystem::path& zip, const PackageLimits& lim
         error = "too many entries (" + std::to_string(count) + ")";
         return nullptr;
     }
-    std::set<std::string> seen;
+    std::set<std::string> seen, files, folders;
     std::uint64_t total = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
@@ -109,6 +129,10 @@ ZipHandle OpenChecked(const std::filesystem::path& zip, const PackageLimits& lim
         }
         if (!seen.insert(checkedName).second) {
             error = "entry '" + info.Name + "': appears twice";
+            return nullptr;
+        }
+        if (!FolderAndFileNamesApart(checkedName, info.Directory, files, folders)) {
+            error = "entry '" + info.Name + "': a file and a folder by one name";
             return nullptr;
         }
         zip_uint8_t opsys = 0;

@@ -96,6 +96,19 @@ TEST(ContentPackageTest, AnInstallCutShortLeavesNothingBehindTheNextOne) {
     EXPECT_TRUE(std::filesystem::exists(cache / ".unpacking-v2-def456"));  // another package's, maybe still in use
 }
 
+TEST(ContentPackageTest, FolderEntriesBesideTheirFilesInstall) {
+    TempFolder folder;
+    const std::vector<RawEntry> files = {{"Scenes/Sub/A.json", "{}"}, {"Scenes/B.json", "[]"}};
+    auto entries = WithManifest(files, ManifestFor(files));
+    entries.push_back({"Scenes/", "", S_IFDIR | 0755});
+    entries.push_back({"Scenes/Sub/", "", S_IFDIR | 0755});
+    WriteRawZip(folder / "p.zip", entries);
+    std::string error;
+    ASSERT_TRUE(ContentPackage::Install(folder / "p.zip", folder / "out", error)) << error;
+    EXPECT_EQ(ReadFile(folder / "out/Scenes/Sub/A.json"), "{}");
+    EXPECT_EQ(ReadFile(folder / "out/Scenes/B.json"), "[]");
+}
+
 TEST(ContentPackageTest, Sha256OfKnownText) {
     EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
@@ -165,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(
                         return WithManifest(files, ManifestFor(files));
                     },
                     "a link"},
+        // Install could not unpack these; the check alone used to pass them.
+        RefusedCase{"FileThenFolderByOneName",
+                    [] {
+                        std::vector<RawEntry> files = {{"Scenes/A", "x"}, {"Scenes/A/b.json", "{}"}};
+                        return WithManifest(files, ManifestFor(files));
+                    },
+                    "a file and a folder"},
+        RefusedCase{"FolderThenFileByOneName",
+                    [] {
+                        std::vector<RawEntry> files = {{"Scenes/A/b.json", "{}"}, {"Scenes/A", "x"}};
+                        return WithManifest(files, ManifestFor(files));
+                    },
+                    "a file and a folder"},
+        RefusedCase{"FolderEntryNamedLikeAFile",
+                    [] {
+                        std::vector<RawEntry> files = {{"Scenes/A", "x"}};
+                        auto entries = WithManifest(files, ManifestFor(files));
+                        entries.push_back({"Scenes/A/", "", S_IFDIR | 0755});
+                        return entries;
+                    },
+                    "appears twice"},
         RefusedCase{"NoManifest", [] { return kGoodFiles; }, "no manifest"},
         RefusedCase{"MalformedManifest", [] { return WithManifest(kGoodFiles, "{not json"); }, "manifest.json"},
         RefusedCase{"EntryMissingFromManifest",
