@@ -164,7 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<fs::path> outside;  // where an escaping recipe entry would land
     if (data[0] & 1) {
         const Recipe recipe = ParseRecipe(Vell::Fuzz::AsText(data + 1, size - 1));
-        if (!WriteRecipeZip(zip, recipe, data[0] & 2)) return 0;
+        if (!WriteRecipeZip(zip, recipe, data[0] & 2)) {
+            fs::remove_all(work);
+            return 0;
+        }
         for (const auto& entry : recipe.entries) {
             const fs::path landing = (destination / entry.name).lexically_normal();
             std::error_code ec;
