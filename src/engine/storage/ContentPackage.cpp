@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <climits>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -366,7 +367,7 @@ std::optional<PackageManifest> PackageManifest::Parse(std::string_view text, std
     }
     PackageManifest manifest;
     const auto format = document.find("format");
-    if (format == document.end() || !format->is_number_integer() || format->get<int>() != 1) {
+    if (format == document.end() || !format->is_number_integer() || *format != 1) {
         error = "unknown format";
         return std::nullopt;
     }
@@ -378,8 +379,16 @@ std::optional<PackageManifest> PackageManifest::Parse(std::string_view text, std
         error = "needs \"name\", \"version\" and \"entries\"";
         return std::nullopt;
     }
+    // A version outside int is refused, not cut to fit (it is compared with the listing's).
+    const bool versionFits = version->is_number_unsigned()
+                                 ? version->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                                 : version->get<std::int64_t>() >= INT_MIN && version->get<std::int64_t>() <= INT_MAX;
+    if (!versionFits) {
+        error = "\"version\" is out of range";
+        return std::nullopt;
+    }
     manifest.Name = name->get<std::string>();
-    manifest.Version = version->get<int>();
+    manifest.Version = static_cast<int>(version->get<std::int64_t>());
     std::set<std::string> seen;
     for (const auto& item : *entries) {
         const auto path = item.find("path");

@@ -53,6 +53,14 @@ const std::vector<RawEntry> kGoodFiles = {
     {"Conversations/EP9_Test.json", R"({"_dialouges": []})"},
 };
 
+// The manifest of files with one member's text replaced ("\"version\": 1" -> ...).
+std::string ManifestWith(const std::vector<RawEntry>& files, const std::string& member, const std::string& text) {
+    std::string manifest = ManifestFor(files);
+    const auto at = manifest.find(member);
+    EXPECT_NE(at, std::string::npos) << member;
+    return manifest.replace(at, member.size(), text);
+}
+
 std::vector<RawEntry> WithManifest(std::vector<RawEntry> files, const std::string& manifest) {
     files.insert(files.begin(), RawEntry{"manifest.json", manifest});
     return files;
@@ -199,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
                         return entries;
                     },
                     "appears twice"},
+        // Read cut to 32 bits these were version 2 and format 1.
+        RefusedCase{"VersionOutOfRange",
+                    [] { return WithManifest(kGoodFiles, ManifestWith(kGoodFiles, "\"version\": 1", "\"version\": 4294967298")); },
+                    "\"version\" is out of range"},
+        RefusedCase{"NegativeVersionOutOfRange",
+                    [] { return WithManifest(kGoodFiles, ManifestWith(kGoodFiles, "\"version\": 1", "\"version\": -4294967295")); },
+                    "\"version\" is out of range"},
+        RefusedCase{"FormatOutOfRange",
+                    [] { return WithManifest(kGoodFiles, ManifestWith(kGoodFiles, "\"format\": 1", "\"format\": 4294967297")); },
+                    "unknown format"},
         RefusedCase{"NoManifest", [] { return kGoodFiles; }, "no manifest"},
         RefusedCase{"MalformedManifest", [] { return WithManifest(kGoodFiles, "{not json"); }, "manifest.json"},
         RefusedCase{"EntryMissingFromManifest",
