@@ -10,8 +10,9 @@
 //                     f, l and x line with its true size and hash is added)
 // Whatever the input: Verify and Install agree; a refused package leaves
 // nothing; an installed one holds exactly its manifest's files, regular and
-// matching their sizes and hashes, and no link; nothing is ever written
-// outside the destination folder.
+// matching their sizes and hashes, and no link, and its manifest's numbers
+// were read as written; nothing is ever written outside the destination
+// folder.
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -148,6 +149,17 @@ void CheckInstalled(const fs::path& destination, const PackageManifest& manifest
     if (ec) __builtin_trap();
 }
 
+// A manifest's numbers are read as written, or the package is refused.
+void CheckManifestNumbers(const std::string& text, const PackageManifest& manifest) {
+    const auto json = Vell::Engine::Json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) __builtin_trap();
+    const auto format = json.find("format");
+    const auto version = json.find("version");
+    if (format == json.end() || version == json.end()) __builtin_trap();
+    if (*format != 1 || manifest.Format != 1) __builtin_trap();
+    if (!version->is_number_integer() || *version != manifest.Version) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -162,8 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(cache);
 
     std::vector<fs::path> outside;  // where an escaping recipe entry would land
+    std::optional<std::string> manifestText;
     if (data[0] & 1) {
         const Recipe recipe = ParseRecipe(Vell::Fuzz::AsText(data + 1, size - 1));
+        manifestText = recipe.manifest;
         if (!WriteRecipeZip(zip, recipe, data[0] & 2)) {
             fs::remove_all(work);
             return 0;
@@ -187,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         if (Names(cache) != std::set<std::string>{"v1"}) __builtin_trap();
         CheckInstalled(destination, *installed);
+        if (manifestText) CheckManifestNumbers(*manifestText, *installed);
     } else if (!Names(cache).empty()) {
         __builtin_trap();
     }
