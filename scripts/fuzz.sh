@@ -12,8 +12,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:-all}
 seconds=${2:-60}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --parallel "$(nproc)"
 targets=()
 if [ "$target" = all ]; then
   for source in tests/fuzz/targets/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
@@ -21,6 +19,11 @@ else
   [ -f "tests/fuzz/targets/$target.cpp" ] || { echo "no fuzz target '$target'" >&2; exit 2; }
   targets=("$target")
 fi
+# Only the programs asked for are built (VELL_FUZZ_JOBS: parallel jobs).
+programs=()
+for name in "${targets[@]}"; do programs+=("vell-fuzz-$name"); done
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "${VELL_FUZZ_JOBS:-$(nproc)}" --target "${programs[@]}"
 export VELL_RESOURCES="$PWD/resources"
 status=0
 for name in "${targets[@]}"; do

@@ -1,5 +1,8 @@
 #include "content/download/AssetBundleData.h"
 
+#include <limits>
+#include <stdexcept>
+
 #include "engine/net/ContentFetcher.h"
 #include "engine/storage/ContentPackage.h"
 
@@ -12,11 +15,39 @@ bool IsSingleSafeName(const std::string& name) {
 
 bool IsHttp(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
-template <class T>
-void Member(const Engine::Json& object, const char* name, T& out) {
+void Member(const Engine::Json& object, const char* name, std::string& out) {
     auto found = object.find(name);
     if (found == object.end() || found->is_null()) return;
-    out = found->get<T>();
+    out = found->get<std::string>();
+}
+
+// A number out of the 32-bit range is refused, not wrapped or cut (a float
+// in range is truncated as before).
+void Member(const Engine::Json& object, const char* name, std::int32_t& out) {
+    auto found = object.find(name);
+    if (found == object.end() || found->is_null()) return;
+    constexpr auto low = std::numeric_limits<std::int32_t>::min();
+    constexpr auto high = std::numeric_limits<std::int32_t>::max();
+    if (found->is_number_unsigned()) {
+        if (const auto value = found->get<std::uint64_t>(); value <= static_cast<std::uint64_t>(high)) {
+            out = static_cast<std::int32_t>(value);
+            return;
+        }
+    } else if (found->is_number_integer()) {
+        if (const auto value = found->get<std::int64_t>(); value >= low && value <= high) {
+            out = static_cast<std::int32_t>(value);
+            return;
+        }
+    } else if (found->is_number_float()) {
+        if (const double value = found->get<double>(); value > low - 1.0 && value < high + 1.0) {
+            out = static_cast<std::int32_t>(value);
+            return;
+        }
+    } else {
+        out = found->get<std::int32_t>();  // a boolean reads as 0 or 1; other kinds throw the parser's type error
+        return;
+    }
+    throw std::runtime_error(std::string("\"") + name + "\" is out of range: " + found->dump());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Index: SHA-256 (libsodium) · OpenChecked (the central directory: names,
-// kinds, sizes) · ReadEntry (one entry, bounded by its declared size) ·
+// Index: SHA-256 (libsodium) · FolderAndFileNamesApart · OpenChecked (the
+// central directory: names, kinds, sizes) · ReadEntry (one entry, bounded by
+// its declared size) ·
 // CheckAndMaybeUnpack (the manifest, then every entry hashed and, when
 // installing, written) · IsSafeEntryName, Sha256Hex · PackageManifest JSON ·
 // Verify, Install (staging folder, one rename) · Write (for the tool).
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <climits>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -72,6 +74,25 @@ struct ZipEntryInfo {
     bool Directory = false;
 };
 
+// Records the entry's name and the folders it lies in; false when one name
+// would be a file and a folder both ("a" beside "a/b"), which cannot unpack.
+bool FolderAndFileNamesApart(const std::string& name, bool directory, std::set<std::string>& files,
+                             std::set<std::string>& folders) {
+    for (auto slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+        const std::string folder = name.substr(0, slash);
+        if (files.contains(folder)) return false;
+        folders.insert(folder);
+    }
+    if (directory) {
+        if (files.contains(name)) return false;
+        folders.insert(name);
+        return true;
+    }
+    if (folders.contains(name)) return false;
+    files.insert(name);
+    return true;
+}
+
 // Opens the archive and checks the central directory: names, kinds, sizes.
 ZipHandle OpenChecked(const std::filesystem::path& zip, const PackageLimits& limits,
                       std::vector<ZipEntryInfo>& entries, std::string& error) {
@@ -89,7 +110,7 @@ ZipHandle OpenChecked(const std::filesystem::path& zip, const PackageLimits& lim
         error = "too many entries (" + std::to_string(count) + ")";
         return nullptr;
     }
-    std::set<std::string> seen;
+    std::set<std::string> seen, files, folders;
     std::uint64_t total = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
@@ -109,6 +130,10 @@ ZipHandle OpenChecked(const std::filesystem::path& zip, const PackageLimits& lim
         }
         if (!seen.insert(checkedName).second) {
             error = "entry '" + info.Name + "': appears twice";
+            return nullptr;
+        }
+        if (!FolderAndFileNamesApart(checkedName, info.Directory, files, folders)) {
+            error = "entry '" + info.Name + "': a file and a folder by one name";
             return nullptr;
         }
         zip_uint8_t opsys = 0;
@@ -342,7 +367,7 @@ std::optional<PackageManifest> PackageManifest::Parse(std::string_view text, std
     }
     PackageManifest manifest;
     const auto format = document.find("format");
-    if (format == document.end() || !format->is_number_integer() || format->get<int>() != 1) {
+    if (format == document.end() || !format->is_number_integer() || *format != 1) {
         error = "unknown format";
         return std::nullopt;
     }
@@ -354,8 +379,16 @@ std::optional<PackageManifest> PackageManifest::Parse(std::string_view text, std
         error = "needs \"name\", \"version\" and \"entries\"";
         return std::nullopt;
     }
+    // A version outside int is refused, not cut to fit (it is compared with the listing's).
+    const bool versionFits = version->is_number_unsigned()
+                                 ? version->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                                 : version->get<std::int64_t>() >= INT_MIN && version->get<std::int64_t>() <= INT_MAX;
+    if (!versionFits) {
+        error = "\"version\" is out of range";
+        return std::nullopt;
+    }
     manifest.Name = name->get<std::string>();
-    manifest.Version = version->get<int>();
+    manifest.Version = static_cast<int>(version->get<std::int64_t>());
     std::set<std::string> seen;
     for (const auto& item : *entries) {
         const auto path = item.find("path");

@@ -11,7 +11,8 @@
 //   directory entries ("Scenes/") are allowed and carry nothing;
 // - no entry is a symbolic link or another non-regular file (the Unix mode in
 //   the external attributes), none is encrypted, each is stored or deflated;
-// - no name appears twice; the manifest lists exactly the package's files;
+// - no name appears twice, nor as a file and a folder ("a" beside "a/b");
+//   the manifest lists exactly the package's files;
 // - the counts and sizes stay within PackageLimits (declared and actually
 //   inflated sizes both, so a header that lies about its size is caught);
 // - every file's size and SHA-256 match the manifest.

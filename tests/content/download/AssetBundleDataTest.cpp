@@ -49,6 +49,29 @@ TEST(AssetBundleDataTest, MalformedListingsAreRefusedWithTheParsersMessage) {
     }
 }
 
+// A number outside 32 bits was cut to fit (1e300 undefined; 4294967396 read
+// as challenge id 100): the listing is refused, naming the member.
+TEST(AssetBundleDataTest, NumbersOutsideThirtyTwoBitsRefuseTheListing) {
+    for (const char* text : {R"({"Data": [{"_version": 1e300}]})", R"({"Data": [{"_challengeId": 4294967396}]})",
+                             R"({"Data": [{"_audioFilesCount": -2147483649}]})",
+                             R"({"Data": [{"_difficultyLevelsCount": 18446744073709551615}]})",
+                             R"({"Data": [{"_challengeId": -2147483649.5}]})"}) {
+        std::string error;
+        EXPECT_FALSE(ParseListing(text, error)) << text;
+        EXPECT_NE(error.find("out of range"), std::string::npos) << text << ": " << error;
+    }
+    std::string error;
+    auto edges = ParseListing(
+        R"({"Data": [{"_version": 2147483647, "_challengeId": -2147483648, "_audioFilesCount": 12.0,
+                      "_difficultyLevelsCount": 2.9}]})",
+        error);
+    ASSERT_TRUE(edges) << error;
+    EXPECT_EQ((*edges)[0].Version, 2147483647);
+    EXPECT_EQ((*edges)[0].ChallengeId, -2147483648);
+    EXPECT_EQ((*edges)[0].AudioFilesCount, 12);
+    EXPECT_EQ((*edges)[0].DifficultyLevelsCount, 2) << "a fraction in range is truncated as before";
+}
+
 TEST(AssetBundleDataTest, AudioCountsAndNames) {
     // 12 files at 3 levels count 36; with 1 level 12; with 0 levels or no files nothing.
     EXPECT_EQ(GetTotalNumAudioFilesOnline({Entry("EP3_A", 1, 12, 3)}), 36);

@@ -53,6 +53,14 @@ const std::vector<RawEntry> kGoodFiles = {
     {"Conversations/EP9_Test.json", R"({"_dialouges": []})"},
 };
 
+// The manifest of files with one member's text replaced ("\"version\": 1" -> ...).
+std::string ManifestWith(const std::vector<RawEntry>& files, const std::string& member, const std::string& text) {
+    std::string manifest = ManifestFor(files);
+    const auto at = manifest.find(member);
+    EXPECT_NE(at, std::string::npos) << member;
+    return manifest.replace(at, member.size(), text);
+}
+
 std::vector<RawEntry> WithManifest(std::vector<RawEntry> files, const std::string& manifest) {
     files.insert(files.begin(), RawEntry{"manifest.json", manifest});
     return files;
@@ -94,6 +102,19 @@ TEST(ContentPackageTest, AnInstallCutShortLeavesNothingBehindTheNextOne) {
     EXPECT_EQ(ReadFile(cache / "v1/Scenes/EP9_Test.json"), "{}");
     EXPECT_FALSE(std::filesystem::exists(cache / ".unpacking-v1-abc123"));
     EXPECT_TRUE(std::filesystem::exists(cache / ".unpacking-v2-def456"));  // another package's, maybe still in use
+}
+
+TEST(ContentPackageTest, FolderEntriesBesideTheirFilesInstall) {
+    TempFolder folder;
+    const std::vector<RawEntry> files = {{"Scenes/Sub/A.json", "{}"}, {"Scenes/B.json", "[]"}};
+    auto entries = WithManifest(files, ManifestFor(files));
+    entries.push_back({"Scenes/", "", S_IFDIR | 0755});
+    entries.push_back({"Scenes/Sub/", "", S_IFDIR | 0755});
+    WriteRawZip(folder / "p.zip", entries);
+    std::string error;
+    ASSERT_TRUE(ContentPackage::Install(folder / "p.zip", folder / "out", error)) << error;
+    EXPECT_EQ(ReadFile(folder / "out/Scenes/Sub/A.json"), "{}");
+    EXPECT_EQ(ReadFile(folder / "out/Scenes/B.json"), "[]");
 }
 
 TEST(ContentPackageTest, Sha256OfKnownText) {
@@ -165,6 +186,37 @@ INSTANTIATE_TEST_SUITE_P(
                         return WithManifest(files, ManifestFor(files));
                     },
                     "a link"},
+        // Install could not unpack these; the check alone used to pass them.
+        RefusedCase{"FileThenFolderByOneName",
+                    [] {
+                        std::vector<RawEntry> files = {{"Scenes/A", "x"}, {"Scenes/A/b.json", "{}"}};
+                        return WithManifest(files, ManifestFor(files));
+                    },
+                    "a file and a folder"},
+        RefusedCase{"FolderThenFileByOneName",
+                    [] {
+                        std::vector<RawEntry> files = {{"Scenes/A/b.json", "{}"}, {"Scenes/A", "x"}};
+                        return WithManifest(files, ManifestFor(files));
+                    },
+                    "a file and a folder"},
+        RefusedCase{"FolderEntryNamedLikeAFile",
+                    [] {
+                        std::vector<RawEntry> files = {{"Scenes/A", "x"}};
+                        auto entries = WithManifest(files, ManifestFor(files));
+                        entries.push_back({"Scenes/A/", "", S_IFDIR | 0755});
+                        return entries;
+                    },
+                    "appears twice"},
+        // Read cut to 32 bits these were version 2 and format 1.
+        RefusedCase{"VersionOutOfRange",
+                    [] { return WithManifest(kGoodFiles, ManifestWith(kGoodFiles, "\"version\": 1", "\"version\": 4294967298")); },
+                    "\"version\" is out of range"},
+        RefusedCase{"NegativeVersionOutOfRange",
+                    [] { return WithManifest(kGoodFiles, ManifestWith(kGoodFiles, "\"version\": 1", "\"version\": -4294967295")); },
+                    "\"version\" is out of range"},
+        RefusedCase{"FormatOutOfRange",
+                    [] { return WithManifest(kGoodFiles, ManifestWith(kGoodFiles, "\"format\": 1", "\"format\": 4294967297")); },
+                    "unknown format"},
         RefusedCase{"NoManifest", [] { return kGoodFiles; }, "no manifest"},
         RefusedCase{"MalformedManifest", [] { return WithManifest(kGoodFiles, "{not json"); }, "manifest.json"},
         RefusedCase{"EntryMissingFromManifest",
