@@ -28,6 +28,9 @@ struct AssetBundleData {
 
 // Downloaded challenges take catalogue ids from here up.
 constexpr std::int32_t FirstDownloadedChallengeId = 100;
+// The most audio files one listing may name (all entries together); the
+// counts of files to download stay well inside 32 bits.
+constexpr std::int64_t MaxAudioFilesPerListing = 1'000'000;
 
 Engine::Json ToJson(const AssetBundleData& entry);
 // {"Data": [...]} with two-space indentation.

@@ -246,11 +246,19 @@ void AssetBundleDownloadManager::ReadAssetBundleData(const std::string& data, st
         Log::Warning("Couldn't deserialize json: '" + error + "'\n" + data);
         return;
     }
+    std::int64_t audioFiles = GetTotalNumAudioFilesOnline(*list);
     for (auto& entry : *parsed) {
         if (const std::string reason = CheckEntry(entry); !reason.empty()) {
             Log::Warning("Content entry '" + entry.SceneName + "' skipped: " + reason);
             continue;
         }
+        const std::int64_t entryFiles = GetTotalNumAudioFilesOnline({entry});
+        if (audioFiles + entryFiles > MaxAudioFilesPerListing) {
+            Log::Warning("Content entry '" + entry.SceneName + "' skipped: the listing names more than " +
+                         std::to_string(MaxAudioFilesPerListing) + " audio files");
+            continue;
+        }
+        audioFiles += entryFiles;
         const int index = GetIndexOfAssetBundle(*list, entry);
         if (index >= 0) (*list)[static_cast<std::size_t>(index)] = std::move(entry);
         else list->push_back(std::move(entry));

@@ -137,6 +137,19 @@ TEST(AssetBundleDataTest, ReadingReplacesEntriesByScene) {
     EXPECT_THROW(AssetBundleDownloadManager::ReadAssetBundleData("", nullptr), std::invalid_argument);
 }
 
+// Each entry may name up to a million audio files (10000 x 100 levels); the
+// listing as a whole may not, so the counts of files to download cannot overflow.
+TEST(AssetBundleDataTest, EntriesPastTheListingsAudioFileLimitAreSkipped) {
+    std::vector<AssetBundleData> entries;
+    for (int i = 0; i < 3; ++i) entries.push_back(Entry("EP3_" + std::to_string(i), 1, 10000, 40));
+    std::vector<AssetBundleData> list;
+    Testing::LogCapture log;
+    AssetBundleDownloadManager::ReadAssetBundleData(ListingText(entries), &list);
+    ASSERT_EQ(list.size(), 2u) << "800,000 files kept; a third entry would make 1,200,000";
+    EXPECT_TRUE(log.Has("Content entry 'EP3_2' skipped: the listing names more than 1000000 audio files"));
+    EXPECT_EQ(GetTotalNumAudioFilesOnline(list), 800000);
+}
+
 TEST(AssetBundleDataTest, NewOrUpdatedEntriesAreThoseMissingOrOlderOnTheDevice) {
     const std::vector<AssetBundleData> online = {Entry("EP3_A", 2), Entry("EP3_B", 1), Entry("EP3_C", 3)};
     const std::vector<AssetBundleData> local = {Entry("EP3_A", 1), Entry("EP3_B", 1), Entry("EP3_C", 4)};
