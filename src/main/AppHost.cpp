@@ -374,16 +374,20 @@ void AppHost::PumpWindowEvents(bool& quit) {
     _ui->SetMapping(_window->PointerMapping());
 }
 
+bool AppHost::RunWindowFrame() {
+    if (!_window || gStopRequested) return false;
+    if (!_pacer) _pacer = std::make_unique<Engine::FramePacer>(60);
+    bool quit = false;
+    PumpWindowEvents(quit);
+    _world->Step(std::min(_frameTime, kMaxFrameTime));
+    _frameTime = _pacer->WaitForNextFrame();
+    return !quit && !gStopRequested;
+}
+
 int AppHost::RunWindowLoop() {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    Engine::FramePacer pacer(60);
-    bool quit = false;
-    double frameTime = kFixedFrameTime;
-    while (!quit && !gStopRequested) {
-        PumpWindowEvents(quit);
-        _world->Step(std::min(frameTime, kMaxFrameTime));
-        frameTime = pacer.WaitForNextFrame();
+    while (RunWindowFrame()) {
     }
     Engine::Log::Info("Window closed");
     return 0;
