@@ -134,7 +134,8 @@ bool AppHost::SetUp(std::string& error) {
     }));
 
     _ui = std::make_unique<Engine::UiRuntime>(*_world);
-    _ui->SetMapping(_target->PointerMapping());
+    _mapping = _target->PointerMapping();
+    _ui->SetMapping(_mapping);
     _ui->SetPresenter([this](const Engine::DrawList& list) { _target->Present(list); });
 
     std::string scene = _options.scene;
@@ -371,7 +372,12 @@ void AppHost::PumpWindowEvents(bool& quit) {
         }
         _ui->Post(std::move(event));
     }
-    _ui->SetMapping(_window->PointerMapping());
+    // Set again only when the window's size changed: setting it makes a new mapping function.
+    const Engine::CanvasMapping mapping = _window->PointerMapping();
+    if (mapping != _mapping) {
+        _mapping = mapping;
+        _ui->SetMapping(mapping);
+    }
 }
 
 bool AppHost::RunWindowFrame() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/CanvasMapping.h"
 #include "engine/rx/Subscription.h"
 #include "main/AppHostBackend.h"
 #include "main/LogHistory.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<Engine::RenderTarget> _target;
     Engine::Window* _window = nullptr;  // _target, when it is a window
     std::unique_ptr<Engine::UiRuntime> _ui;
+    Engine::CanvasMapping _mapping;  // the pointer mapping last given to _ui
     std::unique_ptr<Engine::FramePacer> _pacer;  // the window loop's, made on its first frame
     double _frameTime = kFixedFrameTime;  // real time of the window loop's last frame
     Engine::Rx::DisposeBag _worldListeners;  // the world's systems and scene-loaded listeners added here

@@ -330,8 +330,10 @@ static void CollectComponents(const std::vector<std::unique_ptr<GameObject>>& ob
 
 void World::StartAndUpdate() {
     std::vector<Component*> components;
+    components.reserve(_componentsLastFrame);
     CollectComponents(_persistentScene->Roots(), components);
     CollectComponents(_activeScene->Roots(), components);
+    _componentsLastFrame = components.size();
     // Nothing is freed before the frame ends, so these pointers stay valid.
     for (Component* component : components) {
         if (component->_started || component->_destroyRequested || !component->IsActiveAndEnabled()) continue;

@@ -134,6 +134,7 @@ private:
     std::string _pendingScene;
     bool _sceneRequested = false;
     bool _inFrame = false;
+    std::size_t _componentsLastFrame = 0;  // how many the last frame updated: room kept for the next
     Rx::ListenerList<const std::string&, int> _sceneLoadedListeners;
     std::array<Rx::ListenerList<>, 3> _systems;  // by FramePhase
 };
