@@ -1,5 +1,6 @@
 // vell-bench-menus: the learner's window (450 x 800, SDL's software renderer,
-// the paced 60 fps loop) on the main menu.
+// the paced 60 fps loop, driven frame by frame through AppHost::RunWindowFrame,
+// the loop a learner's vell runs) on the main menu.
 //   idle_cpu_percent   CPU of the landing view left alone for 10 s (its
 //                      illustration blinking and glowing), one core = 100
 //   scene_change_ms    from asking for a scene to the new scene's first frame
@@ -20,14 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/render/FramePacer.h"
 #include "engine/render/Window.h"
-#include "engine/ui/UiRuntime.h"
+#include "engine/storage/Resources.h"
 #include "main/AppHost.h"
 #include "navigation/MainInstaller.h"
 #include "navigation/SceneManager.h"
@@ -48,21 +50,11 @@ double CpuSeconds() {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The app's own window loop, one paced frame at a time.
+// The app's own window loop (AppHost::RunWindowFrame), one paced frame at a time.
 class Loop {
 public:
-    explicit Loop(Vell::Program::AppHost& host) : _host(host), _window(*host.GetWindow()) {}
-    bool Frame() {
-        std::vector<Vell::Engine::InputEvent> events;
-        _window.PollEvents(events);
-        for (auto& event : events) {
-            if (event.type == Vell::Engine::InputEventType::Quit) return false;
-            _host.Ui().Post(std::move(event));
-        }
-        _host.GetWorld().Step(std::min(_frameTime, 0.1));
-        _frameTime = _pacer.WaitForNextFrame();
-        return true;
-    }
+    explicit Loop(Vell::Program::AppHost& host) : _host(host) {}
+    bool Frame() { return _host.RunWindowFrame(); }
     bool Until(const std::function<bool()>& condition, double timeout) {
         const auto start = Clock::now();
         while (!condition()) {
@@ -78,9 +70,6 @@ public:
 
 private:
     Vell::Program::AppHost& _host;
-    Vell::Engine::Window& _window;
-    Vell::Engine::FramePacer _pacer{60};
-    double _frameTime = 1.0 / 60;
 };
 
 // One scene change: request time plus covered-to-first-frame time (ms); negative on failure.
@@ -110,10 +99,26 @@ bool Measure(std::string& reason) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("vell-bench-menus-" + std::to_string(getpid()));
     std::filesystem::remove_all(data);
+    // A learner who has seen the tutorial: the first start opens the landing
+    // menu itself (a new learner's first start goes on to the tutorial).
+    const char* sceneAsked = std::getenv("VELL_BENCH_SCENE");  // set but empty under xvfb-run
+    const std::string scene = sceneAsked ? sceneAsked : "";
+    if (scene.empty()) {
+        std::optional<std::string> userData = Vell::Engine::Resources::ReadText("JsonFiles/userData");
+        const std::string unseen = "\"HasViewedTutorial\":false";
+        const size_t at = userData ? userData->find(unseen) : std::string::npos;
+        if (at == std::string::npos) {
+            reason = "the built-in user data has no \"HasViewedTutorial\":false to change";
+            return false;
+        }
+        userData->replace(at, unseen.size(), "\"HasViewedTutorial\":true");
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "userData.json", std::ios::binary) << *userData;
+    }
     Vell::Program::ProgramOptions options;
     options.dataDir = data.string();
     options.speech = "typed";
-    if (std::getenv("VELL_BENCH_SCENE")) options.scene = std::getenv("VELL_BENCH_SCENE");
+    options.scene = scene;
     Vell::Program::AppHost host(options);
     std::string error;
     const bool up = host.SetUp(error);
@@ -126,6 +131,11 @@ bool Measure(std::string& reason) {
     Loop loop(host);
 
     loop.For(2.0);  // the landing panels slide in and settle
+    if (world.ActiveScene().Name() != (scene.empty() ? "Start" : scene)) {
+        reason = "the idle figure would be of scene " + world.ActiveScene().Name();
+        std::filesystem::remove_all(data);
+        return false;
+    }
     const long drawn0 = host.GetWindow()->FramesDrawn();
     const double cpu0 = CpuSeconds();
     const auto wall0 = Clock::now();

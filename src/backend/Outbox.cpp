@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -89,6 +90,12 @@ void SetUp(sqlite3* db) {
              " path TEXT NOT NULL, body TEXT NOT NULL, idem_key TEXT NOT NULL)");
 }
 
+std::size_t CountEntries(sqlite3* db) {
+    auto stmt = Prepare(db, "SELECT COUNT(*) FROM outbox");
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) throw std::runtime_error(std::string("outbox: ") + sqlite3_errmsg(db));
+    return static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0));
+}
+
 // Moves a damaged outbox (and its write-ahead log) aside, so that nothing in
 // it is lost and a new outbox can start.
 void KeepAside(const std::filesystem::path& file, const std::string& why) {
@@ -117,6 +124,7 @@ Outbox::Outbox(const std::filesystem::path& file) {
     if (why.empty()) {
         try {
             SetUp(_db);
+            _size = CountEntries(_db);
             return;
         } catch (const std::runtime_error& error) {
             why = error.what();
@@ -128,6 +136,7 @@ Outbox::Outbox(const std::filesystem::path& file) {
     _db = OpenFile(file);
     try {
         SetUp(_db);
+        _size = CountEntries(_db);
     } catch (...) {
         sqlite3_close(_db);
         throw;
@@ -147,10 +156,12 @@ std::int64_t Outbox::Add(const std::string& method, const std::string& path, con
     sqlite3_bind_text(stmt.get(), 3, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt.get(), 4, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     Step(_db, stmt.get());
+    ++_size;
     return sqlite3_last_insert_rowid(_db);
 }
 
 std::optional<OutboxEntry> Outbox::Front() const {
+    if (_size == 0) return std::nullopt;
     auto stmt = Prepare(_db, "SELECT id, method, path, body, idem_key FROM outbox ORDER BY id LIMIT 1");
     const int step = sqlite3_step(stmt.get());
     if (step == SQLITE_DONE) return std::nullopt;
@@ -168,12 +179,8 @@ void Outbox::Remove(std::int64_t id) {
     auto stmt = Prepare(_db, "DELETE FROM outbox WHERE id = ?");
     sqlite3_bind_int64(stmt.get(), 1, id);
     Step(_db, stmt.get());
-}
-
-std::size_t Outbox::Size() const {
-    auto stmt = Prepare(_db, "SELECT COUNT(*) FROM outbox");
-    if (sqlite3_step(stmt.get()) != SQLITE_ROW) throw std::runtime_error(std::string("outbox: ") + sqlite3_errmsg(_db));
-    return static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0));
+    const auto removed = static_cast<std::size_t>(sqlite3_changes(_db));
+    _size -= std::min(removed, _size);
 }
 
 }  // namespace Vell::Backend

@@ -13,6 +13,11 @@
 // write-ahead log, logged, and a new outbox starts: nothing in it is lost.
 // Read errors later throw std::runtime_error; they are never taken for an
 // empty outbox.
+//
+// The file is this object's alone while it is open (one app per data
+// folder): the number of entries is counted once when it opens and then kept
+// by Add and Remove, so that Size, Empty and Front on an empty outbox, asked
+// every frame, never touch the file.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -45,11 +50,14 @@ public:
     std::int64_t Add(const std::string& method, const std::string& path, const std::string& body,
                      const std::string& key = "");
     std::optional<OutboxEntry> Front() const;
+    // Removing an id that is not (or no longer) in the outbox does nothing.
     void Remove(std::int64_t id);
-    std::size_t Size() const;
+    std::size_t Size() const { return _size; }
+    bool Empty() const { return _size == 0; }
 
 private:
     sqlite3* _db = nullptr;
+    std::size_t _size = 0;
 };
 
 }  // namespace Vell::Backend

@@ -138,7 +138,8 @@ bool AppHost::SetUp(std::string& error) {
     }));
 
     _ui = std::make_unique<Engine::UiRuntime>(*_world);
-    _ui->SetMapping(_target->PointerMapping());
+    _mapping = _target->PointerMapping();
+    _ui->SetMapping(_mapping);
     _ui->SetPresenter([this](const Engine::DrawList& list) { _target->Present(list); });
 
     std::string scene = _options.scene;
@@ -375,19 +376,28 @@ void AppHost::PumpWindowEvents(bool& quit) {
         }
         _ui->Post(std::move(event));
     }
-    _ui->SetMapping(_window->PointerMapping());
+    // Set again only when the window's size changed: setting it makes a new mapping function.
+    const Engine::CanvasMapping mapping = _window->PointerMapping();
+    if (mapping != _mapping) {
+        _mapping = mapping;
+        _ui->SetMapping(mapping);
+    }
+}
+
+bool AppHost::RunWindowFrame() {
+    if (!_window || gStopRequested) return false;
+    if (!_pacer) _pacer = std::make_unique<Engine::FramePacer>(60);
+    bool quit = false;
+    PumpWindowEvents(quit);
+    _world->Step(std::min(_frameTime, kMaxFrameTime));
+    _frameTime = _pacer->WaitForNextFrame();
+    return !quit && !gStopRequested;
 }
 
 int AppHost::RunWindowLoop() {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    Engine::FramePacer pacer(60);
-    bool quit = false;
-    double frameTime = kFixedFrameTime;
-    while (!quit && !gStopRequested) {
-        PumpWindowEvents(quit);
-        _world->Step(std::min(frameTime, kMaxFrameTime));
-        frameTime = pacer.WaitForNextFrame();
+    while (RunWindowFrame()) {
     }
     Engine::Log::Info("Window closed");
     return 0;

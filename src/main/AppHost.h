@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/CanvasMapping.h"
 #include "engine/rx/Subscription.h"
 #include "main/AppHostBackend.h"
 #include "main/LogHistory.h"
@@ -12,6 +13,7 @@
 
 namespace Vell::Engine {
 class AudioSystem;
+class FramePacer;
 class RenderTarget;
 class UiRuntime;
 class Window;
@@ -39,6 +41,11 @@ public:
     // (benchmarks). False with the reason in error.
     bool SetUp(std::string& error);
     Engine::UiRuntime& Ui() { return *_ui; }
+    // One frame of the window loop Run() uses: the window's events, one world
+    // step on the real frame time, then the wait until the next frame is due.
+    // False once the window is closed, the program is asked to stop, or
+    // there is no window.
+    bool RunWindowFrame();
     // The window when one is open, else null.
     Engine::Window* GetWindow() { return _window; }
 
@@ -65,6 +72,9 @@ private:
     std::unique_ptr<Engine::RenderTarget> _target;
     Engine::Window* _window = nullptr;  // _target, when it is a window
     std::unique_ptr<Engine::UiRuntime> _ui;
+    Engine::CanvasMapping _mapping;  // the pointer mapping last given to _ui
+    std::unique_ptr<Engine::FramePacer> _pacer;  // the window loop's, made on its first frame
+    double _frameTime = kFixedFrameTime;  // real time of the window loop's last frame
     Engine::Rx::DisposeBag _worldListeners;  // the world's systems and scene-loaded listeners added here
 };
 

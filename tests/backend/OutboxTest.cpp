@@ -55,6 +55,63 @@ TEST(Outbox, EntriesSurviveAReopenInTheOrderTheyWereAdded) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path / "outbox.sqlite.damaged-1"));
 }
 
+// The count is kept in memory after the open; each step checks it against
+// what the file holds, read by a second connection.
+TEST(Outbox, TheKeptCountFollowsWhatTheFileHolds) {
+    Testing::TempFolder folder;
+    const auto file = folder.Path / "outbox.sqlite";
+    WriteTwoEntries(file);
+    auto countInFile = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM outbox", -1, &stmt, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        const auto count = static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return count;
+    };
+    Outbox outbox(file);
+    const std::int64_t first = outbox.Front()->Id;
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        std::size_t size;
+    };
+    std::int64_t added = 0;
+    const Step steps[] = {
+        {"opened with two", [] {}, 2},
+        {"an unknown id removed", [&] { outbox.Remove(first + 100); }, 2},
+        {"the first removed", [&] { outbox.Remove(first); }, 1},
+        {"the first removed again", [&] { outbox.Remove(first); }, 1},
+        {"one added", [&] { added = outbox.Add("POST", "/v1/event", "{}"); }, 2},
+        {"the rest removed", [&] { outbox.Remove(first + 1); outbox.Remove(added); }, 0},
+        {"a removal on the empty outbox", [&] { outbox.Remove(added); }, 0},
+        {"one added to the emptied outbox", [&] { added = outbox.Add("POST", "/v1/event", R"({"n": 3})"); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(outbox.Size(), step.size);
+        EXPECT_EQ(outbox.Empty(), step.size == 0);
+        EXPECT_EQ(countInFile(), step.size);
+        EXPECT_EQ(outbox.Front().has_value(), step.size > 0);
+    }
+    EXPECT_EQ(outbox.Front()->Body, R"({"n": 3})");
+    EXPECT_EQ(Outbox(folder.Path / "other.sqlite").Size(), 0u);
+}
+
+// With entries waiting, a file that cannot be read is an error, not an empty outbox.
+TEST(Outbox, AReadErrorWithEntriesWaitingIsNotTakenForEmpty) {
+    Testing::TempFolder folder;
+    const auto file = folder.Path / "outbox.sqlite";
+    WriteTwoEntries(file);
+    Outbox outbox(file);
+    RunSql(file, "DROP TABLE outbox;");
+    EXPECT_THROW(outbox.Front(), std::runtime_error);
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> damage;

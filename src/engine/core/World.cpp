@@ -225,6 +225,18 @@ void World::ForEachObject(const std::function<void(GameObject&)>& visit) const {
     Visit(_persistentScene->Roots(), visit);
 }
 
+static void VisitActive(const std::vector<std::unique_ptr<GameObject>>& objects,
+                        const std::function<bool(GameObject&)>& visit) {
+    for (auto& object : objects) {
+        if (object->ActiveSelf() && visit(*object)) VisitActive(object->Children(), visit);
+    }
+}
+
+void World::VisitActiveObjects(const std::function<bool(GameObject&)>& visit) const {
+    VisitActive(_activeScene->Roots(), visit);
+    VisitActive(_persistentScene->Roots(), visit);
+}
+
 int World::SceneIndex(std::string_view name) const {
     for (size_t i = 0; i < _sceneList.size(); ++i) {
         if (_sceneList[i] == name) return static_cast<int>(i);
@@ -318,8 +330,10 @@ static void CollectComponents(const std::vector<std::unique_ptr<GameObject>>& ob
 
 void World::StartAndUpdate() {
     std::vector<Component*> components;
+    components.reserve(_componentsLastFrame);
     CollectComponents(_persistentScene->Roots(), components);
     CollectComponents(_activeScene->Roots(), components);
+    _componentsLastFrame = components.size();
     // Nothing is freed before the frame ends, so these pointers stay valid.
     for (Component* component : components) {
         if (component->_started || component->_destroyRequested || !component->IsActiveAndEnabled()) continue;

@@ -67,6 +67,10 @@ public:
     std::vector<GameObject*> FindAll(std::string_view name, bool includeInactive = false) const;
     // Every object of the loaded scenes, depth first, in draw order.
     void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+    // The objects active in the hierarchy (themselves and every parent
+    // active), in ForEachObject's order; an inactive object's subtree is not
+    // walked. visit returns whether to go on into the object's children.
+    void VisitActiveObjects(const std::function<bool(GameObject&)>& visit) const;
 
     // --- scenes ---
     Scene& ActiveScene() { return *_activeScene; }
@@ -130,6 +134,7 @@ private:
     std::string _pendingScene;
     bool _sceneRequested = false;
     bool _inFrame = false;
+    std::size_t _componentsLastFrame = 0;  // how many the last frame updated: room kept for the next
     Rx::ListenerList<const std::string&, int> _sceneLoadedListeners;
     std::array<Rx::ListenerList<>, 3> _systems;  // by FramePhase
 };

@@ -86,10 +86,12 @@ std::vector<RaycastHit> Canvas::Raycast(Vector2 canvasPoint) {
 
 std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
     std::vector<Canvas*> canvases;
-    world.ForEachObject([&](GameObject& object) {
-        if (!object.ActiveInHierarchy() || object.IsDestroyRequested()) return;
+    world.VisitActiveObjects([&](GameObject& object) {
+        if (object.IsDestroyRequested()) return true;
         Canvas* canvas = object.GetComponent<Canvas>();
-        if (canvas && canvas->Enabled() && IsRootCanvasObject(object)) canvases.push_back(canvas);
+        if (!canvas) return true;
+        if (canvas->Enabled() && IsRootCanvasObject(object)) canvases.push_back(canvas);
+        return false;  // a canvas below another is not a root canvas
     });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });

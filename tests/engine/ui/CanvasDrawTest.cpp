@@ -144,6 +144,33 @@ TEST_F(CanvasDrawing, RootCanvasesDrawBySortingOrder) {
     EXPECT_EQ(hits.back().object->Name(), "Backdrop");
 }
 
+// A root canvas is a canvas with no canvas above it, however deep under plain
+// objects; one under an inactive object is not drawn, and one under another
+// canvas is drawn with that canvas (its sorting order counts for nothing).
+TEST_F(CanvasDrawing, RootCanvasesAreFoundUnderPlainObjectsButNotUnderInactiveOnesOrOtherCanvases) {
+    Quad("Scene", nullptr, Stretch(), kRed);
+    GameObject& holder = world.CreateObject("Holder");
+    GameObject& deep = world.CreateObject("Deep", &world.CreateObject("Between", &holder));
+    deep.AddComponent<Canvas>().SetSortingOrder(5);
+    Quad("DeepQuad", &deep, Stretch(), kBlue);
+    GameObject& nested = world.CreateObject("Nested", &deep);
+    nested.AddComponent<Canvas>().SetSortingOrder(-100);
+    Quad("NestedQuad", &nested, Stretch(), kGreen);
+    GameObject& off = world.CreateObject("Off");
+    off.SetActive(false);
+    GameObject& hidden = world.CreateObject("Hidden", &off);
+    hidden.AddComponent<Canvas>().SetSortingOrder(1);
+    Quad("HiddenQuad", &hidden, Stretch(), kGrey);
+    EXPECT_EQ(QuadColors(Draw()), (std::vector<Color>{kRed, kBlue, kGreen}));
+    auto roots = Canvas::RootCanvases(world);
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(&roots[1]->Owner(), &deep);
+    off.SetActive(true);
+    EXPECT_EQ(QuadColors(Draw()), (std::vector<Color>{kRed, kGrey, kBlue, kGreen}));
+    world.Destroy(&holder);
+    EXPECT_EQ(QuadColors(Draw()), (std::vector<Color>{kRed, kGrey})) << "a canvas about to be destroyed is drawn";
+}
+
 TEST_F(CanvasDrawing, TheRuntimeDrawsInTheRenderPhaseAndHandsTheListOn) {
     Quad("Scene", nullptr, Stretch(), kRed);
     UiRuntime runtime(world);

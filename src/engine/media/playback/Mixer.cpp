@@ -6,8 +6,16 @@ namespace Vell::Engine {
 
 void Mixer::Add(std::shared_ptr<Voice> voice) {
     if (!voice) return;
-    std::lock_guard lock(_mutex);
-    if (std::find(_voices.begin(), _voices.end(), voice) == _voices.end()) _voices.push_back(std::move(voice));
+    {
+        std::lock_guard lock(_mutex);
+        if (std::find(_voices.begin(), _voices.end(), voice) != _voices.end()) return;
+        _voices.push_back(std::move(voice));
+    }
+    _voiceAdded.Invoke();
+}
+
+Rx::Subscription Mixer::AddVoiceAddedListener(std::function<void()> listener) {
+    return _voiceAdded.Add(std::move(listener));
 }
 
 void Mixer::Remove(const std::shared_ptr<Voice>& voice) {

@@ -7,14 +7,20 @@
 // Locking: Mix holds the mixer lock while it calls the voices; a voice's
 // MixInto and Finished run under it and must not call back into the mixer.
 // Lock order is mixer, then a voice's own lock.
+//
+// Voice-added listeners run on the thread that added the voice (the main
+// thread), after the voice is in the mixer and outside the mixer lock, so a
+// listener may start the output that will mix it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "engine/media/playback/AudioFormat.h"
+#include "engine/rx/ListenerList.h"
 
 namespace Vell::Engine {
 
@@ -30,8 +36,9 @@ public:
 
 class Mixer {
 public:
-    // Adding a voice that is already mixed does nothing.
+    // Adding a voice that is already mixed does nothing (and tells no listener).
     void Add(std::shared_ptr<Voice> voice);
+    Rx::Subscription AddVoiceAddedListener(std::function<void()> listener);
     void Remove(const std::shared_ptr<Voice>& voice);
     bool Contains(const std::shared_ptr<Voice>& voice) const;
     size_t VoiceCount() const;
@@ -51,6 +58,7 @@ private:
     std::vector<std::shared_ptr<Voice>> _finished;  // reused by Mix
     float _masterGain = 1.0f;
     std::atomic<int64_t> _framesMixed{0};
+    Rx::ListenerList<> _voiceAdded;
 };
 
 }  // namespace Vell::Engine

@@ -13,7 +13,8 @@ std::unique_ptr<AudioOutput> MakeAudioOutput(Mixer& mixer, bool headless) {
     return std::make_unique<SdlAudioOutput>(mixer);
 }
 
-SdlAudioOutput::SdlAudioOutput(Mixer& mixer, int bufferFrames) : _mixer(mixer), _bufferFrames(bufferFrames) {}
+SdlAudioOutput::SdlAudioOutput(Mixer& mixer, int bufferFrames, double idleSeconds)
+    : _mixer(mixer), _bufferFrames(bufferFrames), _idleSeconds(idleSeconds) {}
 
 SdlAudioOutput::~SdlAudioOutput() { Stop(); }
 
@@ -37,7 +38,7 @@ bool SdlAudioOutput::Open() {
 }
 
 bool SdlAudioOutput::Start() {
-    if (_device != 0) return true;
+    if (_started) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         _ownsSubsystem = true;
         if (Open()) {
@@ -55,6 +56,7 @@ bool SdlAudioOutput::Start() {
         if (SDL_AudioInit("dummy") != 0 || !Open()) {
             Log::Error(std::string("Dummy audio driver failed: ") + SDL_GetError() + "; audio is off");
             if (!_ownsSubsystem) SDL_AudioQuit();
+            ReleaseSubsystems();
             return false;
         }
         _ownsDummyDriver = !_ownsSubsystem;
@@ -63,17 +65,60 @@ bool SdlAudioOutput::Start() {
     Log::Info("Audio output: SDL driver " + _driver + ", " + std::to_string(kMixSampleRate) + " Hz, buffer " +
               std::to_string(_bufferFrames) + " frames");
     SDL_PauseAudioDevice(_device, 0);
+    _started = true;
+    _silentFor = 0;
+    _voiceAdded = _mixer.AddVoiceAddedListener([this] { Resume(); });
     return true;
 }
 
+// The driver chosen by Start is still initialised; a device that has gone
+// meanwhile is replaced by the dummy driver, as at the start.
+void SdlAudioOutput::Resume() {
+    _silentFor = 0;
+    if (!_started || _device != 0) return;
+    if (!Open() && _driver != "dummy") {
+        Log::Warning(std::string("Audio device could not be opened again (") + SDL_GetError() +
+                     "); using SDL's dummy audio driver");
+        SDL_AudioQuit();
+        if (SDL_AudioInit("dummy") == 0 && Open()) {
+            _ownsDummyDriver = !_ownsSubsystem;
+            _driver = "dummy";
+        }
+    }
+    if (_device == 0) {
+        Log::Error(std::string("Audio device could not be opened again: ") + SDL_GetError() + "; audio is off");
+        Stop();
+        return;
+    }
+    SDL_PauseAudioDevice(_device, 0);
+}
+
+void SdlAudioOutput::Advance(double seconds) {
+    if (_device == 0) return;
+    if (_mixer.VoiceCount() > 0) {
+        _silentFor = 0;
+        return;
+    }
+    _silentFor += seconds;
+    if (_silentFor < _idleSeconds) return;
+    SDL_CloseAudioDevice(_device);
+    _device = 0;
+}
+
+void SdlAudioOutput::ReleaseSubsystems() {
+    if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (_ownsDummyDriver) SDL_AudioQuit();
+    _ownsSubsystem = _ownsDummyDriver = false;
+}
+
 void SdlAudioOutput::Stop() {
+    _voiceAdded.Dispose();
+    _started = false;
     if (_device != 0) {
         SDL_CloseAudioDevice(_device);
         _device = 0;
     }
-    if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (_ownsDummyDriver) SDL_AudioQuit();
-    _ownsSubsystem = _ownsDummyDriver = false;
+    ReleaseSubsystems();
 }
 
 }  // namespace Vell::Engine

@@ -47,6 +47,26 @@ TEST(Mixer, SumsVoicesPerChannelAndClips) {
     EXPECT_FLOAT_EQ(out[1], -0.625f);
 }
 
+// An output that sleeps while nothing plays wakes on this: once per new
+// voice, with the voice already in the mixer and the mixer lock free.
+TEST(Mixer, TellsItsListenersOfEachNewVoice) {
+    Mixer mixer;
+    auto voice = std::make_shared<ConstantVoice>(0.5f, 0.5f, 1000);
+    std::vector<bool> containedWhenTold;
+    auto listening = mixer.AddVoiceAddedListener([&] { containedWhenTold.push_back(mixer.Contains(voice)); });
+    mixer.Add(voice);
+    mixer.Add(voice);  // already mixed
+    mixer.Add(nullptr);
+    EXPECT_EQ(containedWhenTold, std::vector<bool>{true});
+    mixer.Remove(voice);
+    mixer.Add(voice);
+    EXPECT_EQ(containedWhenTold, (std::vector<bool>{true, true}));
+    listening.Dispose();
+    mixer.Remove(voice);
+    mixer.Add(voice);
+    EXPECT_EQ(containedWhenTold.size(), 2u);
+}
+
 TEST(Mixer, FinishedVoiceIsDroppedAndToldOnce) {
     Mixer mixer;
     auto shortVoice = std::make_shared<ConstantVoice>(0.5f, 0.5f, 10);
