@@ -22,6 +22,7 @@
 #include "navigation/MainInstaller.h"
 #include "store/App.h"
 #include "store/CredentialStore.h"
+#include "support/TempFolder.h"
 
 using namespace Vell;
 using Backend::BackendConnectionHandler;
@@ -30,22 +31,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vell-handler-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        _path = made ? made : pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
+using TempDir = Testing::TempFolder;
 
 class LogLines {
 public:

@@ -20,7 +20,7 @@ constexpr const char* Password = "Durable-Pass-55";
 
 struct DurableDelivery : ::testing::Test {
     TempFolder folder;
-    std::string db = (folder.Path / "server.sqlite").string();
+    std::string db = (folder.Path() / "server.sqlite").string();
     std::unique_ptr<ChildProcess> server;
     int port = 0;
     ClientPump pump;
@@ -48,7 +48,7 @@ struct DurableDelivery : ::testing::Test {
     std::unique_ptr<HttpBackendClient> MakeClient() {
         HttpBackendOptions options;
         options.BaseUrl = "http://127.0.0.1:" + std::to_string(port);
-        options.DataFolder = folder.Path / "app";
+        options.DataFolder = folder.Path() / "app";
         options.MaxRetrySeconds = 2;
         return std::make_unique<HttpBackendClient>(options);
     }

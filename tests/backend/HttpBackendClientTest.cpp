@@ -35,7 +35,7 @@ struct HttpBackendClientTest : ::testing::Test {
     std::unique_ptr<HttpBackendClient> MakeClient() {
         HttpBackendOptions options;
         options.BaseUrl = "http://127.0.0.1:" + std::to_string(server->Port());
-        options.DataFolder = folder.Path / "data";
+        options.DataFolder = folder.Path() / "data";
         return std::make_unique<HttpBackendClient>(options);
     }
     AuthenticationReply LogIn(const std::string& password) {
@@ -115,7 +115,7 @@ TEST_F(HttpBackendClientTest, DurableRequestsWaitForALoginAndThePasswordStaysOut
     ASSERT_TRUE(pump.Until(*client, [&] { return replies.size() == 3; }));
     EXPECT_EQ(server->Service().ProgressOf("aiko"), (Json{{"overallPercentageComplete", 2}}));  // in order
     for (const char* suffix : {"", "-wal"}) {
-        EXPECT_EQ(FileBytes(folder.Path / "data" / (std::string("outbox.sqlite") + suffix)).find(Password),
+        EXPECT_EQ(FileBytes(folder.Path() / "data" / (std::string("outbox.sqlite") + suffix)).find(Password),
                   std::string::npos);
     }
 }
@@ -183,7 +183,7 @@ TEST_F(HttpBackendClientTest, AnEndedAvailabilityHandleIsNotCalledAndMayOutliveT
 
 TEST(EmbeddedBackend, ServesTheSameRequestsInProcess) {
     TempFolder folder;
-    EmbeddedBackend backend(folder.Path);
+    EmbeddedBackend backend(folder.Path());
     backend.Service().AddUser("aiko", Password);
     ClientPump pump;
     std::optional<AuthenticationReply> login;
@@ -197,7 +197,7 @@ TEST(EmbeddedBackend, ServesTheSameRequestsInProcess) {
     ASSERT_TRUE(pump.Until(backend.Client(), [&] { return reply.has_value(); }));
     EXPECT_FALSE(reply->HasErrors);
     EXPECT_EQ(backend.Service().ProgressOf("aiko"), (Json{{"HighestChallengeCompleted730", 3}}));
-    EXPECT_TRUE(std::filesystem::exists(folder.Path / "backend.sqlite"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "backend.sqlite"));
 }
 
 }  // namespace

@@ -9,22 +9,14 @@
 
 #include "ServerHarness.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace Vell::Backend {
 namespace {
 
 using Testing::LogCapture;
-
-// (The server harness has its own TempFolder, so the shared file helpers'
-// header cannot be included beside it.)
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using Testing::ReadFile;
+using Testing::WriteFile;
 
 void RunSql(const std::filesystem::path& file, const char* sql) {
     sqlite3* db = nullptr;
@@ -42,9 +34,9 @@ void WriteTwoEntries(const std::filesystem::path& file) {
 
 TEST(Outbox, EntriesSurviveAReopenInTheOrderTheyWereAdded) {
     Testing::TempFolder folder;
-    WriteTwoEntries(folder.Path / "outbox.sqlite");
+    WriteTwoEntries(folder.Path() / "outbox.sqlite");
     LogCapture log;
-    Outbox outbox(folder.Path / "outbox.sqlite");
+    Outbox outbox(folder.Path() / "outbox.sqlite");
     ASSERT_EQ(outbox.Size(), 2u);
     auto first = outbox.Front();
     ASSERT_TRUE(first);
@@ -52,14 +44,14 @@ TEST(Outbox, EntriesSurviveAReopenInTheOrderTheyWereAdded) {
     outbox.Remove(first->Id);
     EXPECT_EQ(outbox.Front()->Body, R"({"eventKey": "SECOND"})");
     EXPECT_EQ(log.Errors(), 0);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path / "outbox.sqlite.damaged-1"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "outbox.sqlite.damaged-1"));
 }
 
 // The count is kept in memory after the open; each step checks it against
 // what the file holds, read by a second connection.
 TEST(Outbox, TheKeptCountFollowsWhatTheFileHolds) {
     Testing::TempFolder folder;
-    const auto file = folder.Path / "outbox.sqlite";
+    const auto file = folder.Path() / "outbox.sqlite";
     WriteTwoEntries(file);
     auto countInFile = [&] {
         sqlite3* db = nullptr;
@@ -99,13 +91,13 @@ TEST(Outbox, TheKeptCountFollowsWhatTheFileHolds) {
         EXPECT_EQ(outbox.Front().has_value(), step.size > 0);
     }
     EXPECT_EQ(outbox.Front()->Body, R"({"n": 3})");
-    EXPECT_EQ(Outbox(folder.Path / "other.sqlite").Size(), 0u);
+    EXPECT_EQ(Outbox(folder.Path() / "other.sqlite").Size(), 0u);
 }
 
 // With entries waiting, a file that cannot be read is an error, not an empty outbox.
 TEST(Outbox, AReadErrorWithEntriesWaitingIsNotTakenForEmpty) {
     Testing::TempFolder folder;
-    const auto file = folder.Path / "outbox.sqlite";
+    const auto file = folder.Path() / "outbox.sqlite";
     WriteTwoEntries(file);
     Outbox outbox(file);
     RunSql(file, "DROP TABLE outbox;");
@@ -143,13 +135,13 @@ TEST(Outbox, ADamagedFileIsKeptAsideAndANewOutboxStarts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Testing::TempFolder folder;
-        const auto file = folder.Path / "outbox.sqlite";
+        const auto file = folder.Path() / "outbox.sqlite";
         c.damage(file);
         const std::string damaged = ReadFile(file);
         LogCapture log;
         Outbox outbox(file);
         EXPECT_TRUE(log.HasAll(Engine::LogLevel::Error, {"Outbox", "is damaged", "outbox.sqlite.damaged-1"}));
-        EXPECT_TRUE(ReadFile(folder.Path / "outbox.sqlite.damaged-1") == damaged) << "the kept file differs";
+        EXPECT_TRUE(ReadFile(folder.Path() / "outbox.sqlite.damaged-1") == damaged) << "the kept file differs";
         EXPECT_EQ(outbox.Size(), 0u);
         outbox.Add("POST", "/v1/event", "{}");
         auto front = outbox.Front();
@@ -161,13 +153,13 @@ TEST(Outbox, ADamagedFileIsKeptAsideAndANewOutboxStarts) {
 
 TEST(Outbox, ASecondDamagedFileDoesNotReplaceTheFirstKeptOne) {
     Testing::TempFolder folder;
-    const auto file = folder.Path / "outbox.sqlite";
+    const auto file = folder.Path() / "outbox.sqlite";
     WriteFile(file, "first damage");
     { Outbox outbox(file); }
     WriteFile(file, "second damage");
     { Outbox outbox(file); }
-    EXPECT_EQ(ReadFile(folder.Path / "outbox.sqlite.damaged-1"), "first damage");
-    EXPECT_EQ(ReadFile(folder.Path / "outbox.sqlite.damaged-2"), "second damage");
+    EXPECT_EQ(ReadFile(folder.Path() / "outbox.sqlite.damaged-1"), "first damage");
+    EXPECT_EQ(ReadFile(folder.Path() / "outbox.sqlite.damaged-2"), "second damage");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ui/PicturePicker.h"
 #include "store/App.h"
 #include "store/actions/AnalyticsActions.h"
+#include "support/TempFolder.h"
 
 namespace Vell::Backend {
 namespace {
@@ -153,21 +154,7 @@ TEST_F(ReportingWorld, ACancelledPickChangesNothing) {
     EXPECT_EQ(manager->ScreenshotPath(), "");
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vell-analytics-XXXXXX").string();
-        _path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
+using TempFolder = Testing::TempFolder;
 
 // The service clears the pending event from inside the notification that
 // carries it: a subscriber after it never sees the event, and each dispatch

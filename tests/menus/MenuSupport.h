@@ -5,7 +5,7 @@
 
 #include "menus/ChallengeSelectionView.h"
 #include "menus/LandingMenuController.h"
-#include "support/AppWorld.h"
+#include "AppWorld.h"
 
 namespace Vell::Testing {
 

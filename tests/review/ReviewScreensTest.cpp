@@ -3,6 +3,7 @@
 // word colours, the translate button, the gloss popup, the read-through and Next.
 #include <gtest/gtest.h>
 
+#include "AppWorld.h"
 #include "engine/core/SceneLoader.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/ui/Button.h"
@@ -17,7 +18,6 @@
 #include "review/SentenceViewModel.h"
 #include "review/WordButtonViewModel.h"
 #include "services/events/ReviewScreenEvents.h"
-#include "support/AppWorld.h"
 #include "support/LogCapture.h"
 
 namespace Vell::Testing {

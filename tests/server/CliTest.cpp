@@ -20,7 +20,7 @@ constexpr const char* Password = "Pass-Phrase-77";
 
 struct Cli : ::testing::Test {
     TempFolder folder;
-    std::string db = (folder.Path / "cli.sqlite").string();
+    std::string db = (folder.Path() / "cli.sqlite").string();
     std::string out, err;
     int Run(std::vector<std::string> args, const std::string& input = "") {
         args.insert(args.begin(), VELL_SERVER_PROGRAM);
@@ -184,7 +184,7 @@ TEST_F(FeedbackCli, ListsAndShowsReportsAndWritesTheAttachmentOut) {
     EXPECT_EQ(listed[0]["fields"][1]["value"], "Hello");
     EXPECT_EQ(listed[0]["attachments"][0]["size"], png.size());
 
-    const auto file = folder.Path / "out.png";
+    const auto file = folder.Path() / "out.png";
     ASSERT_EQ(Run({"report", reportId, "--attachment", file.string(), "--db", db}), 0) << err;
     EXPECT_NE(out.find("Summary: Contact form"), std::string::npos) << out;
     std::ifstream in(file, std::ios::binary);

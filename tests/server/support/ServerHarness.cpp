@@ -12,16 +12,6 @@ namespace Vell::Testing {
 
 std::string StoreKindName(StoreKind kind) { return kind == StoreKind::Sqlite ? "Sqlite" : "Postgres"; }
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vell-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    Path = pattern;
-}
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-}
-
 std::string NewDatabaseAddress(StoreKind kind, std::string& skipReason) {
     if (kind == StoreKind::Postgres) {
         PostgresCluster* cluster = PostgresCluster::Get();
@@ -34,7 +24,7 @@ std::string NewDatabaseAddress(StoreKind kind, std::string& skipReason) {
     // Kept for the life of the test program; each file is fresh.
     static TempFolder folder;
     static int next = 0;
-    return (folder.Path / ("db" + std::to_string(++next) + ".sqlite")).string();
+    return (folder.Path() / ("db" + std::to_string(++next) + ".sqlite")).string();
 }
 
 std::string HttpResult::ErrorCode() const {

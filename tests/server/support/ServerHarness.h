@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "backend/BackendTypes.h"
+#include "support/TempFolder.h"
 #include "server/BackendService.h"
 #include "server/HttpServer.h"
 #include "server/SqlDatabase.h"
@@ -21,13 +22,6 @@ std::string StoreKindName(StoreKind kind);
 // A fresh, empty database address of that kind; empty (with the reason in
 // skipReason) when it cannot be had.
 std::string NewDatabaseAddress(StoreKind kind, std::string& skipReason);
-
-// A unique temporary folder, removed with the object.
-struct TempFolder {
-    TempFolder();
-    ~TempFolder();
-    std::filesystem::path Path;
-};
 
 struct HttpResult {
     int Status = 0;
