@@ -296,10 +296,8 @@ void LandingMenuController::showLandingView() {
     switch (_screenName) {
         case screenName::ButtonsView: SlideOut(MenuButtons); break;
         case screenName::SettingsView:
-            if (auto* activity = dynamic_cast<IContentDownloadActivity*>(_assetBundleDownloadManager);
-                activity && activity->downloadIsActive()) {
+            if (_assetBundleDownloadManager && _assetBundleDownloadManager->downloadIsActive())
                 _assetBundleDownloadManager->CancelUpdateContent();
-            }
             SlideOut(Settings);
             break;
         case screenName::AboutView: SlideOut(About); break;

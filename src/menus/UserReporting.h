@@ -11,12 +11,4 @@ namespace Vell::UI {
 // The run's UserReportingManager is bound under this contract.
 using IUserReportingManager = Backend::IUserReportFiler;
 
-// What the settings back path needs of the content downloader, beside
-// Store::IAssetBundleDownloadManager: whether a download runs.
-class IContentDownloadActivity {
-public:
-    virtual ~IContentDownloadActivity() = default;
-    virtual bool downloadIsActive() const = 0;
-};
-
 }  // namespace Vell::UI

@@ -77,6 +77,7 @@ protected:
         void StartUpdateContent() override { ++updates; }
         void CancelUpdateContent() override { ++cancels; }
         void DeleteAssetBundleDataFromDisk() override { ++deletes; }
+        bool downloadIsActive() const override { return false; }
     };
 
     ScriptedBackend backend;

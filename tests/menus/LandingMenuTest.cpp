@@ -127,7 +127,7 @@ TEST_F(LandingMenu, BackOnTheLandingViewDoesNothing) {
     EXPECT_EQ(Shown(), (std::vector<L::Panel>{L::LandingButtons, L::LevelScroll}));
 }
 
-class FakeDownloads : public Store::IAssetBundleDownloadManager, public UI::IContentDownloadActivity {
+class FakeDownloads : public Store::IAssetBundleDownloadManager {
 public:
     void StartUpdateContent() override {}
     void CancelUpdateContent() override { ++cancels; }

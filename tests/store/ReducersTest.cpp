@@ -247,6 +247,7 @@ struct FakeDownloads : Store::IAssetBundleDownloadManager {
     void StartUpdateContent() override { calls.push_back("start"); }
     void CancelUpdateContent() override { calls.push_back("cancel"); }
     void DeleteAssetBundleDataFromDisk() override { calls.push_back("delete"); }
+    bool downloadIsActive() const override { return false; }
 };
 }  // namespace
 

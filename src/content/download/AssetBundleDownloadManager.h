@@ -97,7 +97,7 @@ public:
                                     const std::string& base = {});
     static int GetIndexOfAssetBundle(const std::vector<AssetBundleData>& list, const AssetBundleData& entry);
 
-    bool downloadIsActive() const { return _downloadIsActive; }
+    bool downloadIsActive() const override { return _downloadIsActive; }
     // An update task runs (also after a cancel, until its end has run).
     bool IsUpdating() const { return _updateTask.IsRunning(); }
     bool IsStartupDone() const { return _startupDone; }
