@@ -154,7 +154,9 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
     std::vector<double> first(expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         wrongAt[i] = !judgements[i].Heard();
-        first[i] = judgements[i].confidence;
+        // Compared without the garbage after each: that may be the other
+        // word's spill.
+        first[i] = judgements[i].confidence - weights.feature[4] * judgements[i].features[4];
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         PositionJudgement& judgement = judgements[i];

@@ -49,7 +49,8 @@ struct ConfidenceWeights {
     // is that word said wrong, not evidence against this one.
     bool garbageBeforeWrongWord = true;
     // A word in doubt beside a word judged wrong (and not between two such,
-    // nor less confident than that one), in a line with at most
+    // nor less confident than that one, garbage after either left aside),
+    // in a line with at most
     // this many words judged wrong, is decoded again at the end without
     // that neighbour (its frames may have pulled the shared boundary): the
     // new local evidence replaces the old, and garbage after it no longer

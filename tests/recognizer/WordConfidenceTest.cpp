@@ -313,6 +313,9 @@ TEST(WordLocalEvidence, GarbageAfterAWordInDoubtBesideAWrongWordStopsCountingAga
         {"\"discuss\" before it judged wrong", 30, 2, true},
         {"both heard: the garbage is extra", 2, 2, false},
         {"between two words judged wrong: part of the mistake", 30, 30, false},
+        // "budget" (-0.4) is more confident than "the" with its garbage (-2),
+        // less than "the" without it (1).
+        {"\"budget\" after it judged wrong, the garbage left aside", 2, 6, true},
     };
     for (const Case& c : cases) {
         Heard grammar;
@@ -325,8 +328,8 @@ TEST(WordLocalEvidence, GarbageAfterAWordInDoubtBesideAWrongWordStopsCountingAga
         ASSERT_EQ(judged.size(), 4u);
         EXPECT_EQ(judged[1].Heard(), c.theHeard) << c.name;
         EXPECT_DOUBLE_EQ(judged[1].features[4], c.theHeard ? 0.0 : 1.0) << c.name;
-        EXPECT_EQ(judged[0].Heard(), c.discussPhones < 10) << c.name << ": the wrong word keeps its verdict";
-        EXPECT_EQ(judged[2].Heard(), c.budgetPhones < 10) << c.name << ": the wrong word keeps its verdict";
+        EXPECT_EQ(judged[0].Heard(), c.discussPhones < 4) << c.name << ": the wrong word keeps its verdict";
+        EXPECT_EQ(judged[2].Heard(), c.budgetPhones < 5) << c.name << ": the wrong word keeps its verdict";
     }
 }
 
