@@ -178,6 +178,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
                 line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
             }
             line += " | heard: " + TranscriptText(figures.finalHeard);
+            if (figures.warp != 1.0) line += " | warp " + std::to_string(figures.warp);
             if (figures.finalFillerFrames > 0) line += " | filler frames " + std::to_string(figures.finalFillerFrames);
             if (utterance.kind == Kind::NearMiss) {
                 const auto at = static_cast<std::size_t>(utterance.wrongAt);
@@ -318,6 +319,8 @@ int main(int argc, char** argv) {
     app.add_option("--sentence-mass", settings.decoder.sentenceModel.sentenceMass, "sentence model: unigram mass of the sentence");
     app.add_option("--frequent", settings.decoder.frequentWords, "sentence model: frequent words");
     app.add_option("--stable", settings.stablePartials, "interim hypotheses before an early report");
+    app.add_option("--warps", settings.speakerWarps, "front-end warps tried per learner (1 is the plain one)");
+    app.add_option("--warp-periods", settings.warpChoicePeriods, "listening periods heard before the warp is chosen");
     app.add_option("--option", options, "decoder option NAME=VALUE");
     std::vector<std::string> grammarOptions, loopOptions, sequenceOptions;
     app.add_option("--grammar-option", grammarOptions, "grammar search option NAME=VALUE");

@@ -12,19 +12,20 @@ constexpr std::size_t FrameLength = 410;
 
 }  // namespace
 
-LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer) {
+LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer, bool leftNeighbour,
+                        bool rightNeighbour) {
     LocalScores scores;
     if (at >= grammar.segments.size()) return scores;
     const HeardSegment& word = grammar.segments[at];
     std::vector<std::string> before, after;
     scores.firstFrame = std::max(0, word.firstFrame - LocalEdgeFrames);
     scores.lastFrame = word.lastFrame + LocalEdgeFrames;
-    if (at > 0) {
+    if (at > 0 && leftNeighbour) {
         const HeardSegment& left = grammar.segments[at - 1];
         before.push_back(left.name);
         scores.firstFrame = left.firstFrame;
     }
-    if (at + 1 < grammar.segments.size()) {
+    if (at + 1 < grammar.segments.size() && rightNeighbour) {
         const HeardSegment& right = grammar.segments[at + 1];
         after.push_back(right.name);
         scores.lastFrame = right.lastFrame;

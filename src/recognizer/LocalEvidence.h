@@ -44,8 +44,12 @@ struct LocalScores {
 // The two decodes for the segment `at` of `grammar` (a matched word). A
 // word first or last in the hypothesis gets this many frames of what lies
 // beyond it instead of a neighbour.
+// With `leftNeighbour` or `rightNeighbour` false, the segment on that side
+// takes no part (a word judged wrong, whose frames may have pulled the
+// boundary): the stretch ends that many frames beyond the word instead.
 inline constexpr int LocalEdgeFrames = 20;
-LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer);
+LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer, bool leftNeighbour = true,
+                        bool rightNeighbour = true);
 
 // The scorer of a listening period: a word sequence decoder over the
 // period's audio, with the channel normalisation the grammar search used.

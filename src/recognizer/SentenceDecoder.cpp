@@ -136,6 +136,11 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         return nullptr;
     }
     std::vector<std::string> args = {"vell", "-hmm", settings.acousticModel, "-samprate", "16000"};
+    if (settings.warp != 1.0) {
+        char warp[32];
+        std::snprintf(warp, sizeof warp, "%.4f", settings.warp);
+        args.insert(args.end(), {"-warp_type", "inverse_linear", "-warp_params", warp});
+    }
     if (settings.search == SearchKind::PhoneLoop || settings.search == SearchKind::SentenceGrammar ||
         settings.search == SearchKind::WordSequence) {
         // All start from the phone pseudo-words; the grammar and the word
@@ -505,9 +510,17 @@ Heard SentenceDecoder::Finish() {
     _inUtterance = false;
     int32 score = 0;
     const char* final = ps_get_hyp(_decoder, &score);
+    const double natsPerUnit = std::log(logmath_get_base(ps_get_logmath(_decoder))) * 1024.0;
+    lastPartial.pathScore = score * natsPerUnit;
     if (!final || !*final) return lastPartial;
     Heard heard = Segments();
+    heard.pathScore = score * natsPerUnit;
     return heard.segments.empty() ? lastPartial : heard;
+}
+
+void SentenceDecoder::ContinueFrom(const SentenceDecoder& other) {
+    _ditherState = other._ditherState;
+    SetCepstralMean(other.CepstralMean());
 }
 
 std::vector<float> SentenceDecoder::CepstralMean() const {

@@ -94,6 +94,10 @@ struct DecoderSettings {
     // correct (92.1 against 92.5 %); 100 lost said words on the tuning split.
     bool dither = true;
     int noiseFloor = 300;
+    // Frequency warp of the front end (the library's inverse linear warp:
+    // each frequency divided by this): above 1 for a voice whose formants lie
+    // higher than the model's speakers', below 1 for lower ones.
+    double warp = 1.0;
     std::vector<std::pair<std::string, std::string>> grammarOptions = {
         {"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-50"}};
     // The same for the phone loop search only.
@@ -129,6 +133,9 @@ struct Heard {
     std::vector<HeardSegment> segments;
     // Frames the search gave to silence and the model's noise fillers.
     int fillerFrames = 0;
+    // The best path's score (acoustic and penalties, nats; higher is better):
+    // it compares hypotheses of the same audio and search.
+    double pathScore = 0.0;
     // The words; each run of garbage phones is one GarbageWord.
     std::vector<std::string> Words() const;
 };
@@ -157,6 +164,12 @@ public:
 
     // Seconds of audio processed since Begin.
     double ProcessedSeconds() const { return static_cast<double>(_samples) / 16000.0; }
+
+    // Makes this decoder's noise floor continue from where `other`'s has got
+    // to, and its normalisation `other`'s, so that from here on both compute
+    // the same features of the same audio (one that replaces another between
+    // listening periods).
+    void ContinueFrom(const SentenceDecoder& other);
 
     // The channel normalisation (live cepstral mean) the decoder applies now,
     // and setting it, so that another decoder computes the same features.

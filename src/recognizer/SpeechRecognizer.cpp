@@ -69,6 +69,20 @@ SpeechRecognizer::SpeechRecognizer(RecognizerSettings settings, Engine::Media::I
     _sequences = std::move(sequences);
     _model = std::move(model);
     if (_sequences) _scorer.emplace(*_sequences, _periodAudio);
+    for (double warp : _settings.speakerWarps) {
+        if (warp == 1.0) continue;
+        DecoderSettings decoder = _settings.decoder;
+        decoder.search = SearchKind::SentenceGrammar;
+        decoder.warp = warp;
+        std::unique_ptr<SentenceDecoder> warped = SentenceDecoder::Create(decoder);
+        if (!warped) {
+            Log::Warning("Recognizer: no speaker warp " + std::to_string(warp) + "; it is not tried");
+            continue;
+        }
+        _warped.push_back(std::move(warped));
+        _warpScores.push_back(0.0);
+    }
+    if (!_warped.empty()) _warpScores.push_back(0.0);
 }
 
 SpeechRecognizer::~SpeechRecognizer() { Abandon(); }
@@ -78,6 +92,7 @@ std::vector<SentenceDecoder*> SpeechRecognizer::Decoders() const {
     for (const auto* decoder : {&_grammar, &_phones, &_model}) {
         if (*decoder) decoders.push_back(decoder->get());
     }
+    for (const auto& warped : _warped) decoders.push_back(warped.get());
     return decoders;
 }
 
@@ -266,6 +281,7 @@ void SpeechRecognizer::StopListening() {
             }
         }
         _heardSeconds += _figures.audioSeconds;
+        _figures.warp = _warp;
         _figures.finalHeard = hypotheses.grammar.Words();
         _figures.finalFillerFrames = hypotheses.grammar.fillerFrames;
         _figures.finalJudgements = JudgeHeard(hypotheses, false);
@@ -283,10 +299,56 @@ void SpeechRecognizer::StopListening() {
         const std::vector<WordVerdict> verdicts = _verdicts->FinalJudged(heard);
         Send(verdicts);
         SendTranscript(true);
+        if (!_warped.empty()) ChooseWarp(hypotheses.grammar.pathScore);
     }
     _hearing = false;
     _verdicts.reset();
     _figures.stopSeconds = SecondsSince(start);
+}
+
+void SpeechRecognizer::ChooseWarp(double plainScore) {
+    for (std::size_t k = 0; k < _warped.size(); ++k) _warpScores[k] += _warped[k]->Finish().pathScore;
+    _warpScores.back() += plainScore;
+    if (++_warpPeriods < _settings.warpChoicePeriods) return;
+    const auto best = static_cast<std::size_t>(std::max_element(_warpScores.begin(), _warpScores.end()) - _warpScores.begin());
+    std::vector<std::unique_ptr<SentenceDecoder>> warped = std::move(_warped);
+    _warped.clear();
+    if (best >= warped.size()) return;
+    double warp = 1.0;
+    {
+        std::size_t k = 0;
+        for (double candidate : _settings.speakerWarps) {
+            if (candidate == 1.0) continue;
+            if (k++ == best) warp = candidate;
+        }
+    }
+    // The searches beside the grammar are made again with the warp; each
+    // carries on from where the chosen grammar search has got to.
+    auto create = [&](SearchKind search) {
+        DecoderSettings decoder = _settings.decoder;
+        decoder.search = search;
+        decoder.warp = warp;
+        std::unique_ptr<SentenceDecoder> made = SentenceDecoder::Create(decoder);
+        if (made) made->ContinueFrom(*warped[best]);
+        return made;
+    };
+    std::unique_ptr<SentenceDecoder> phones = _phones ? create(SearchKind::PhoneLoop) : nullptr;
+    std::unique_ptr<SentenceDecoder> sequences = _sequences ? create(SearchKind::WordSequence) : nullptr;
+    std::unique_ptr<SentenceDecoder> model = _model ? create(SearchKind::SentenceLanguageModel) : nullptr;
+    if ((_phones && !phones) || (_sequences && !sequences) || (_model && !model)) {
+        Log::Warning("Recognizer: the speaker warp cannot be applied; the voice is heard unwarped");
+        return;
+    }
+    _grammar = std::move(warped[best]);
+    _phones = std::move(phones);
+    _model = std::move(model);
+    if (sequences) {
+        _scorer.reset();
+        _sequences = std::move(sequences);
+        _scorer.emplace(*_sequences, _periodAudio);
+    }
+    _warp = warp;
+    Log::Info("Recognizer: the voice is heard with a front-end warp of " + std::to_string(warp));
 }
 
 void SpeechRecognizer::Shutdown() {

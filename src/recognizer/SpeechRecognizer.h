@@ -50,6 +50,14 @@ struct RecognizerSettings {
     int stablePartials = 3;
     // Audio between two interim hypotheses (100 ms).
     std::size_t partialEverySamples = 1600;
+    // Speaker adaptation: over the first `warpChoicePeriods` listening
+    // periods of a session the grammar search also runs with each of these
+    // front-end warps (DecoderSettings::warp); the warp whose grammar paths
+    // scored best over them, the plain one included, is kept for the rest of
+    // the session. The periods before the choice are judged unwarped. Empty:
+    // never warped.
+    std::vector<double> speakerWarps = {};
+    int warpChoicePeriods = 2;
 };
 
 // Timing of the last listening period, for tools and benchmarks.
@@ -63,6 +71,7 @@ struct PeriodFigures {
     std::vector<std::string> finalConfusions;  // per expected word: the near miss heard instead, if any
     int sequenceDecodes = 0;  // stretches decoded again for the confidence check
     double sequenceSeconds = 0.0;  // the part of decodeSeconds they took
+    double warp = 1.0;  // the front-end warp the period was judged with
 };
 
 // Per expected position judged wrong (`heard` false), the confusion of the
@@ -110,6 +119,9 @@ private:
     // positions `interimHeard` are heard too.
     void SendTranscript(bool final, const std::vector<bool>& interimHeard = {});
     void Judge(const std::string& text);
+    // After a period heard while the warp is still being chosen: adds each
+    // warp's path score, and once enough periods were heard keeps the best.
+    void ChooseWarp(double plainScore);
 
     RecognizerSettings _settings;
     Engine::Media::IAudioInput* _input;
@@ -118,6 +130,13 @@ private:
     std::unique_ptr<SentenceDecoder> _phones;  // with the confidence check
     std::unique_ptr<SentenceDecoder> _sequences;  // the same
     std::unique_ptr<SentenceDecoder> _model;   // with the language model agreement
+    // While the warp is chosen: a grammar search per candidate warp, fed
+    // the same audio as _grammar, and each one's summed path scores (the
+    // plain search's last).
+    std::vector<std::unique_ptr<SentenceDecoder>> _warped;
+    std::vector<double> _warpScores;
+    int _warpPeriods = 0;
+    double _warp = 1.0;
 
     bool _listening = false;
     bool _hearing = false;  // audio is being decoded this period

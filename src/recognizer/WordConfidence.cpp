@@ -100,6 +100,7 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
     const double garbageShare = allFrames > 0 ? static_cast<double>(garbageFrames) / allFrames : 0.0;
     const double garbageBeyond = std::max(0.0, garbageShare - GarbageShareAllowed);
     const WordAlignment alignment = AlignWords(expected, words);
+    std::vector<double> localPart(expected.size(), 0.0);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int h = alignment.matchedHeard[i];
         if (h < 0) continue;
@@ -138,9 +139,56 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
             const LocalScores scores = ScoreAround(grammar, at, *local);
             judgement.features[6] = LocalGain(scores.with, scores.without, word.Frames());
             judgement.features[7] = judgement.features[6] * frames / 10.0;
-            confidence += weights.feature[6] * judgement.features[6] + weights.feature[7] * judgement.features[7];
+            localPart[i] = weights.feature[6] * judgement.features[6] + weights.feature[7] * judgement.features[7];
+            confidence += localPart[i];
         }
         judgement.confidence = confidence;
+    }
+    if (!local || interim || weights.besideWrongMost <= 0) return judgements;
+    const auto wrong = static_cast<int>(std::count_if(judgements.begin(), judgements.end(),
+                                                      [](const PositionJudgement& j) { return !j.Heard(); }));
+    if (wrong > weights.besideWrongMost) return judgements;
+    // Decided on the first verdicts only, so that the order of the words
+    // does not matter.
+    std::vector<bool> wrongAt(expected.size());
+    std::vector<double> first(expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        wrongAt[i] = !judgements[i].Heard();
+        // Compared without the garbage after each: that may be the other
+        // word's spill.
+        first[i] = judgements[i].confidence - weights.feature[4] * judgements[i].features[4];
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        PositionJudgement& judgement = judgements[i];
+        if (!judgement.matched || judgement.Heard()) continue;
+        // Of two neighbours judged wrong, only the more confident one is
+        // decoded again without the other: the word said wrong keeps its
+        // verdict.
+        auto pulling = [&](std::size_t j) {
+            return wrongAt[j] && (!judgements[j].matched || first[j] < first[i]);
+        };
+        const bool leftWrong = i > 0 && pulling(i - 1);
+        const bool rightWrong = i + 1 < expected.size() && pulling(i + 1);
+        // Only a word at the edge of the mistake: one between two words
+        // judged wrong is part of it.
+        const bool betweenWrong = i > 0 && wrongAt[i - 1] && i + 1 < expected.size() && wrongAt[i + 1];
+        if ((!leftWrong && !rightWrong) || betweenWrong) continue;
+        const auto at = static_cast<std::size_t>(alignment.matchedHeard[i]);
+        const HeardSegment& word = grammar.segments[at];
+        const double frames = std::max(1, word.Frames());
+        const LocalScores scores = ScoreAround(grammar, at, *local, !leftWrong, !rightWrong);
+        const double gain = LocalGain(scores.with, scores.without, word.Frames());
+        const double part = weights.feature[6] * gain + weights.feature[7] * gain * frames / 10.0;
+        judgement.features[6] = gain;
+        judgement.features[7] = gain * frames / 10.0;
+        judgement.confidence += part - localPart[i];
+        // Garbage after it is the wrong word's doing too: spilling over from
+        // the word after it, or the boundaries that the word before it
+        // pulled.
+        if (judgement.features[4] > 0.0) {
+            judgement.features[4] = 0.0;
+            judgement.confidence -= weights.feature[4];
+        }
     }
     return judgements;
 }

@@ -48,6 +48,14 @@ struct ConfidenceWeights {
     // Garbage right after a word where the next expected word was not heard
     // is that word said wrong, not evidence against this one.
     bool garbageBeforeWrongWord = true;
+    // A word in doubt beside a word judged wrong (and not between two such,
+    // nor less confident than that one, garbage after either left aside),
+    // in a line with at most
+    // this many words judged wrong, is decoded again at the end without
+    // that neighbour (its frames may have pulled the shared boundary): the
+    // new local evidence replaces the old, and garbage after it no longer
+    // counts against it. 0: never.
+    int besideWrongMost = 3;
 
     static ConfidenceWeights Fitted();
 };

@@ -384,6 +384,38 @@ TEST(SpeechRecognizerFirstLine, TheFirstLineOfASessionKeepsItsLastWord) {
     for (int i : {0, 4, 5, 6, 7}) EXPECT_TRUE(outcome.at(i)) << "word " << i;
 }
 
+// A voice whose formants lie well above the model's speakers' (a pitch
+// shift moves them with it) scores best with the frequencies divided by more
+// than one; espeak-ng's low male voice, with less. The choice holds for the
+// rest of the session.
+TEST(SpeechRecognizerSpeakerWarp, TheWarpTheFirstLinesScoredBestIsKept) {
+    struct Case { const char* pitch; double chosen; };
+    const std::vector<Case> cases = {{"500", 1.1}, {"0", 0.9}};
+    for (const Case& c : cases) {
+        RecognizerSettings settings;
+        settings.speakerWarps = {0.9, 1.1};
+        settings.warpChoicePeriods = 1;
+        QueuedAudioInput input;
+        Reports reports;
+        SpeechRecognizer recognizer(settings, &input, reports);
+        ASSERT_TRUE(recognizer.CanHear()) << "the speech model should be installed";
+        std::vector<int16_t> audio = Testing::SoxEffects(Testing::Synthesise(Line, {"en-us", 160}), {"pitch", c.pitch});
+        ASSERT_FALSE(audio.empty()) << "espeak-ng and sox should be installed";
+        audio.insert(audio.end(), 3200, 0);
+        for (int period = 0; period < 2; ++period) {
+            reports.verdicts.clear();
+            recognizer.StartListening(std::string(Line));
+            input.Enqueue(audio);
+            recognizer.Pump();
+            recognizer.StopListening();
+            EXPECT_EQ(recognizer.LastPeriod().warp, period == 0 ? 1.0 : c.chosen) << "pitch " << c.pitch << ", period " << period;
+            std::size_t correct = 0;
+            for (const auto& [index, right] : reports.Outcome()) correct += right;
+            EXPECT_GE(correct, 6u) << "pitch " << c.pitch << ", period " << period;
+        }
+    }
+}
+
 TEST(SpeechRecognizerThreads, WhatOtherThreadsDecodeChangesNothing) {
     const std::vector<int16_t> mine = Testing::Synthesise(Line, {"en-us+m3", 170});
     const std::vector<int16_t> theirs = Testing::Synthesise("Thank you for your quick reply", {"en-us", 160});

@@ -235,6 +235,104 @@ TEST(WordLocalEvidence, DecodesTheWordBetweenItsNeighboursWithAndWithoutIt) {
     EXPECT_EQ(std::get<0>(scorer.asked[0]), (Sequences{{"fine"}})) << "nothing to leave a lone word out between";
 }
 
+TEST(WordLocalEvidence, ANeighbourJudgedWrongCanBeLeftOutOfTheStretch) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 5, 14, -30.0, 2), Segment("need", 15, 29, -40.0, 3),
+                        Segment(GarbageWord, 30, 34, -5.0), Segment("report", 35, 59, -100.0, 6)};
+    struct Case { bool left, right; Sequences sequences; int first, last; };
+    const std::vector<Case> cases = {
+        {true, false, {{"we", "need"}, {"we"}}, 5, 49},    // 20 frames beyond the word instead of the garbage
+        {false, true, {{"need", "_ah"}, {"_ah"}}, 0, 34},  // the same before it, clamped to the start
+        {false, false, {{"need"}}, 0, 49},
+    };
+    for (const Case& c : cases) {
+        FakeScorer scorer;
+        ScoreAround(grammar, 1, scorer, c.left, c.right);
+        ASSERT_EQ(scorer.asked.size(), 1u);
+        EXPECT_EQ(std::get<0>(scorer.asked[0]), c.sequences) << c.left << c.right;
+        EXPECT_EQ(std::get<1>(scorer.asked[0]), c.first) << c.left << c.right;
+        EXPECT_EQ(std::get<2>(scorer.asked[0]), c.last) << c.left << c.right;
+    }
+}
+
+// "the" sits in doubt before "budget", a word the grammar forced onto
+// another one ("contract"); decoded without "budget" it is plainly said.
+TEST(WordLocalEvidence, AWordInDoubtBesideAWrongWordIsDecodedAgainWithoutIt) {
+    Heard grammar;
+    grammar.segments = {Segment("discuss", 0, 19, -60.0, 6), Segment("the", 20, 29, -20.0, 2),
+                        Segment("budget", 30, 59, -90.0, 5), Segment("after", 60, 79, -60.0, 4)};
+    const std::vector<std::string> expected = {"discuss", "the", "budget", "after"};
+    struct Case { const char* name; bool interim; int besideWrongMost; bool theHeard; };
+    const std::vector<Case> cases = {
+        {"at the end", false, 3, true},
+        {"while speaking", true, 3, false},
+        {"more words wrong than allowed", false, 1, false},
+        {"never", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        ConfidenceWeights weights;
+        weights.feature[6] = 1.0;
+        weights.bias = 5.0;
+        weights.earlyMargin = 0.0;
+        weights.besideWrongMost = c.besideWrongMost;
+        FakeScorer scorer;
+        scorer.scores = {{{"discuss", "the"}, -100.0}, {{"the"}, -300.0},          // "discuss": +10 per frame
+                         {{"discuss", "the", "budget"}, -300.0},                    // "the": -5 per frame,
+                         {{"discuss", "budget"}, -250.0},                           //   "budget" takes its frames
+                         {{"budget", "after"}, -100.0}, {{"budget"}, -300.0},       // "after": +10
+                         {{"discuss"}, -250.0}};                                    // "the" without "budget": +15
+        // "budget" itself cannot be decoded between its neighbours: -10.
+        const std::vector<PositionJudgement> judged =
+            JudgePositions(expected, grammar, EvenLoop(), weights, &scorer, c.interim);
+        ASSERT_EQ(judged.size(), 4u);
+        EXPECT_EQ(judged[1].Heard(), c.theHeard) << c.name;
+        if (!c.interim) {
+            EXPECT_FALSE(judged[2].Heard()) << c.name << ": the word said wrong keeps its verdict";
+        }
+        bool askedWithout = false;
+        for (const auto& [sequences, first, last] : scorer.asked) {
+            askedWithout = askedWithout || (sequences == Sequences{{"discuss", "the"}, {"discuss"}} && first == 0 && last == 49);
+        }
+        EXPECT_EQ(askedWithout, c.theHeard) << c.name;
+        if (c.theHeard) {
+            EXPECT_DOUBLE_EQ(judged[1].features[6], LocalGainLimit) << "the new evidence replaces the old";
+            EXPECT_DOUBLE_EQ(judged[1].confidence, 15.0);
+        }
+    }
+}
+
+TEST(WordLocalEvidence, GarbageAfterAWordInDoubtBesideAWrongWordStopsCountingAgainstIt) {
+    // Only phones per frame (-10) and garbage after the word (-3) count.
+    ConfidenceWeights weights;
+    weights.feature[3] = -10.0;
+    weights.feature[4] = -3.0;
+    weights.bias = 2.0;
+    struct Case { const char* name; int discussPhones, budgetPhones; bool theHeard; };
+    const std::vector<Case> cases = {
+        {"\"budget\" after it judged wrong (far too fast)", 2, 30, true},
+        {"\"discuss\" before it judged wrong", 30, 2, true},
+        {"both heard: the garbage is extra", 2, 2, false},
+        {"between two words judged wrong: part of the mistake", 30, 30, false},
+        // "budget" (-0.4) is more confident than "the" with its garbage (-2),
+        // less than "the" without it (1).
+        {"\"budget\" after it judged wrong, the garbage left aside", 2, 6, true},
+    };
+    for (const Case& c : cases) {
+        Heard grammar;
+        grammar.segments = {Segment("discuss", 0, 19, -60.0, c.discussPhones), Segment("the", 20, 29, -20.0, 1),
+                            Segment(GarbageWord, 30, 34, -5.0), Segment("budget", 35, 59, -90.0, c.budgetPhones),
+                            Segment("after", 60, 79, -60.0, 2)};
+        FakeScorer scorer;
+        const std::vector<PositionJudgement> judged =
+            JudgePositions({"discuss", "the", "budget", "after"}, grammar, EvenLoop(), weights, &scorer);
+        ASSERT_EQ(judged.size(), 4u);
+        EXPECT_EQ(judged[1].Heard(), c.theHeard) << c.name;
+        EXPECT_DOUBLE_EQ(judged[1].features[4], c.theHeard ? 0.0 : 1.0) << c.name;
+        EXPECT_EQ(judged[0].Heard(), c.discussPhones < 4) << c.name << ": the wrong word keeps its verdict";
+        EXPECT_EQ(judged[2].Heard(), c.budgetPhones < 5) << c.name << ": the wrong word keeps its verdict";
+    }
+}
+
 TEST(WordLocalEvidence, WhatLeavingTheWordOutLosesPerFrame) {
     Heard grammar;
     grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
