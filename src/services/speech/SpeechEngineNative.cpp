@@ -155,4 +155,11 @@ bool SpeechEngineNative::SayRecording(const std::string& path) {
 
 void SpeechEngineNative::WaitForWorker() { _worker->Flush(); }
 
+void SpeechEngineNative::WaitUntilIdle() {
+    _worker->Post([this] {
+        if (speechEngine && speechEngine->Listening()) speechEngine->Pump();
+    });
+    _worker->Flush();
+}
+
 }  // namespace Vell::Controllers

@@ -76,7 +76,10 @@ public:
     std::optional<std::string> ContextFor(const std::string& model_ID) const;
     // Blocks until the worker has run every call made so far (tests, tools).
     void WaitForWorker();
-    void WaitUntilIdle() override { WaitForWorker(); }
+    // Headless frames: every call made so far, then one decoding pass over the
+    // audio queued by then, so a scripted run decodes on frames, not on the
+    // wall clock, and judges alike on any machine.
+    void WaitUntilIdle() override;
 
 private:
     // Turns plug-in reports into main-thread messages.
