@@ -19,17 +19,20 @@ class SignalVoice : public Voice {
 public:
     bool MixInto(float*, size_t) override {
         std::lock_guard lock(mutex);
-        mixed = true;
+        ++mixes;
         changed.notify_all();
         return true;
     }
-    bool WaitMixed() {
+    // True once the mixer has asked this voice for audio `times` times (the
+    // mixer counts a pass's frames after its voices, so a count read after
+    // the second ask includes the first pass).
+    bool WaitMixed(int times = 1) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return mixed; });
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return mixes >= times; });
     }
     std::mutex mutex;
     std::condition_variable changed;
-    bool mixed = false;
+    int mixes = 0;
 };
 
 // An unknown SDL driver cannot open: the output logs it and uses the dummy
@@ -113,7 +116,7 @@ TEST(SdlAudioOutput, TheNextVoiceOpensTheDeviceAgainBeforeItIsMixed) {
         mixer.Add(voice);
         EXPECT_TRUE(openWhenAdded) << "the device was still closed when the voice's listeners ran";
         EXPECT_FALSE(output.Suspended());
-        EXPECT_TRUE(voice->WaitMixed()) << "the reopened device never pulled audio";
+        EXPECT_TRUE(voice->WaitMixed(2)) << "the reopened device never pulled audio";
         EXPECT_GT(mixer.FramesMixed(), mixedWhenClosed);
         output.Advance(5.0);
         EXPECT_FALSE(output.Suspended()) << "closed while a voice plays";
