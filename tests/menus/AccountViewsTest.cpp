@@ -7,7 +7,7 @@
 
 #include "backend/ScriptedBackend.h"
 #include "support/LogCapture.h"
-#include "MenuSupport.h"
+#include "MenuWorld.h"
 #include "engine/storage/Preferences.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Toggle.h"

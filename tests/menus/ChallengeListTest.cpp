@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "MenuSupport.h"
+#include "MenuWorld.h"
 #include "engine/ui/text/RichTextLabel.h"
 #include "menus/EpisodeSelectionView.h"
 #include "store/actions/EpisodeActions.h"

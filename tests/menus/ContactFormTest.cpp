@@ -8,7 +8,7 @@
 #include "engine/ui/PicturePicker.h"
 #include "menus/AboutMenuView.h"
 #include "menus/ContactFormView.h"
-#include "menus/MenuSupport.h"
+#include "MenuWorld.h"
 #include "store/actions/LoginActions.h"
 
 namespace Vell::Testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MenuSupport.h"
+#include "MenuWorld.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Preferences.h"
 #include "engine/ui/Toggle.h"

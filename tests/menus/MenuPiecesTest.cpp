@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuSupport.h"
+#include "MenuWorld.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "MenuSupport.h"
+#include "MenuWorld.h"
 #include "engine/render/HeadlessTarget.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"

@@ -10,7 +10,7 @@
 #include "engine/storage/PackageCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/text/RichTextLabel.h"
-#include "content/download/MenuSceneWorld.h"
+#include "MenuWorld.h"
 #include "navigation/UpdateContentPanelView.h"
 #include "store/actions/ChallengeActions.h"
 #include "support/LogCapture.h"
@@ -43,7 +43,7 @@ private:
     int _port = 0;
 };
 
-class UpdatePanelTest : public MenuSceneWorld {
+class UpdatePanelTest : public MenuWorld {
 protected:
     void OpenWithListing(const std::string& listing, int waitMs) {
         host.Cache = &cache;

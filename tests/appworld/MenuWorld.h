@@ -1,5 +1,5 @@
 #pragma once
-// The menu tests' world: the whole app's world with helpers to reach the
+// The menu's world for tests: the whole app's world with helpers to reach the
 // landing menu, its panels and the lists.
 #include <vector>
 
