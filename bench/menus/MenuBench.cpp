@@ -2,7 +2,8 @@
 // the paced 60 fps loop, driven frame by frame through AppHost::RunWindowFrame,
 // the loop a learner's vell runs) on the main menu.
 //   idle_cpu_percent   CPU of the landing view left alone for 10 s (its
-//                      illustration blinking and glowing), one core = 100
+//                      illustration blinking and glowing; the loop steps
+//                      30 frames a second once all is quiet), one core = 100
 //   scene_change_ms    from asking for a scene to the new scene's first frame
 //                      on the screen, the fade excluded: the time the request
 //                      takes (the transition made) plus the time from the
@@ -137,12 +138,14 @@ bool Measure(std::string& reason) {
         return false;
     }
     const long drawn0 = host.GetWindow()->FramesDrawn();
+    const uint64_t stepped0 = world.Clock().FrameCount();
     const double cpu0 = CpuSeconds();
     const auto wall0 = Clock::now();
     loop.For(10.0);
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     const double idle = 100.0 * (CpuSeconds() - cpu0) / wall;
     const long drawn = host.GetWindow()->FramesDrawn() - drawn0;
+    const uint64_t stepped = world.Clock().FrameCount() - stepped0;
 
     std::vector<double> changes;
     for (int i = 0; i < 5; ++i) {
@@ -159,8 +162,8 @@ bool Measure(std::string& reason) {
     }
     std::filesystem::remove_all(data);
     std::sort(changes.begin(), changes.end());
-    std::printf("idle menu: %ld frames drawn in %.1f s; scene changes: fastest %.1f ms, slowest %.1f ms\n", drawn, wall,
-                changes.front(), changes.back());
+    std::printf("idle menu: %llu frames stepped and %ld drawn in %.1f s; scene changes: fastest %.1f ms, slowest %.1f ms\n",
+                (unsigned long long)stepped, drawn, wall, changes.front(), changes.back());
     std::printf("idle_cpu_percent %.2f %%\n", idle);
     std::printf("scene_change_ms %.1f ms\n", changes[changes.size() / 2]);
     return true;

@@ -365,6 +365,7 @@ void AppHost::PumpWindowEvents(bool& quit) {
     std::vector<Engine::InputEvent> events;
     _window->PollEvents(events);
     for (auto& event : events) {
+        _idlePacing.NoteInput(event);
         if (event.type == Engine::InputEventType::Quit) {
             quit = true;
             continue;
@@ -386,10 +387,12 @@ void AppHost::PumpWindowEvents(bool& quit) {
 
 bool AppHost::RunWindowFrame() {
     if (!_window || gStopRequested) return false;
-    if (!_pacer) _pacer = std::make_unique<Engine::FramePacer>(60);
+    if (!_pacer) _pacer = std::make_unique<Engine::FramePacer>(_idlePacing.FramesPerSecond());
     bool quit = false;
     PumpWindowEvents(quit);
     _world->Step(std::min(_frameTime, kMaxFrameTime));
+    _idlePacing.NoteFrame(_frameTime, _window->LastChangedFraction());
+    _pacer->SetFramesPerSecond(_idlePacing.FramesPerSecond());
     _frameTime = _pacer->WaitForNextFrame();
     return !quit && !gStopRequested;
 }

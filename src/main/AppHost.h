@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/CanvasMapping.h"
+#include "engine/render/IdlePacing.h"
 #include "engine/rx/Subscription.h"
 #include "main/AppHostBackend.h"
 #include "main/LogHistory.h"
@@ -42,7 +43,8 @@ public:
     bool SetUp(std::string& error);
     Engine::UiRuntime& Ui() { return *_ui; }
     // One frame of the window loop Run() uses: the window's events, one world
-    // step on the real frame time, then the wait until the next frame is due.
+    // step on the real frame time, then the wait until the next frame is due
+    // (60 a second, 30 once nothing has moved or been touched for a second).
     // False once the window is closed, the program is asked to stop, or
     // there is no window.
     bool RunWindowFrame();
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<Engine::UiRuntime> _ui;
     Engine::CanvasMapping _mapping;  // the pointer mapping last given to _ui
     std::unique_ptr<Engine::FramePacer> _pacer;  // the window loop's, made on its first frame
+    Engine::IdlePacing _idlePacing;  // the window loop's rate: lower while all is quiet
     double _frameTime = kFixedFrameTime;  // real time of the window loop's last frame
     Engine::Rx::DisposeBag _worldListeners;  // the world's systems and scene-loaded listeners added here
 };

@@ -19,6 +19,13 @@ FramePacer::FramePacer(double framesPerSecond, Clock clock, Sleep sleep)
     }
 }
 
+void FramePacer::SetFramesPerSecond(double framesPerSecond) {
+    if (!(framesPerSecond > 0)) return;
+    const double period = 1.0 / framesPerSecond;
+    if (_deadline >= 0) _deadline += period - _period;
+    _period = period;
+}
+
 double FramePacer::WaitForNextFrame() {
     double now = _clock();
     if (_deadline < 0) {

@@ -21,6 +21,11 @@ public:
 
     double Period() const { return _period; }
 
+    // Takes effect at once: the frame already due moves by the difference
+    // of the periods, so a slower rate waits longer for it and a faster one
+    // brings it nearer (a frame due already runs at once).
+    void SetFramesPerSecond(double framesPerSecond);
+
 private:
     double _period;
     Clock _clock;

@@ -180,11 +180,16 @@ void Window::PollEvents(std::vector<InputEvent>& events) {
 void Window::Present(const DrawList& list) {
     if (!_sdlRenderer) return;
     const bool redrawAll = _dirty || _alwaysRedraw || !_hasShown;
+    _lastChanged = 0;
     if (!redrawAll && _keepsFrame) {
         if (!_renderer->RenderChanges(list)) {
             ++_framesSkipped;
             return;
         }
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
+        const double area = double(std::max(1, w)) * double(std::max(1, h));
+        _lastChanged = std::min(1.0, double(_renderer->LastFrame().paintedPixels) / area);
         ShowPaintedAreas();
     } else if (!redrawAll && list == _renderer->LastDrawn()) {
         ++_framesSkipped;
@@ -192,6 +197,7 @@ void Window::Present(const DrawList& list) {
     } else {
         _renderer->Render(list);
         SDL_RenderPresent(_sdlRenderer);
+        _lastChanged = 1;
     }
     _hasShown = true;
     _dirty = false;

@@ -61,6 +61,10 @@ public:
     // Frames actually drawn and frames skipped as unchanged since Open.
     long FramesDrawn() const { return _framesDrawn; }
     long FramesSkipped() const { return _framesSkipped; }
+    // The part of the window's pixels the last Present changed: 0 when it
+    // was left as it was, 1 when drawn whole (a renderer that does not keep
+    // its frame draws every changed frame whole).
+    double LastChangedFraction() const { return _lastChanged; }
 
 private:
     void ShowPaintedAreas();
@@ -76,6 +80,7 @@ private:
     std::vector<SDL_Rect> _scratchRects;
     long _framesDrawn = 0;
     long _framesSkipped = 0;
+    double _lastChanged = 0;
 };
 
 }  // namespace Vell::Engine

@@ -260,6 +260,45 @@ TEST(FramePacerTest, KeepsTheAverageRateAndDoesNotBurstAfterAStall) {
     EXPECT_NEAR(time.sleeps[0], 1.0 / 60 - 0.002, 1e-9);
 }
 
+TEST(FramePacerTest, ANewRateMovesTheFrameAlreadyDue) {
+    FakeTime time;
+    FramePacer pacer = time.Pacer();
+    pacer.WaitForNextFrame();
+    time.sleeps.clear();
+
+    pacer.SetFramesPerSecond(30);  // slower: the next frame waits a 30th of a second
+    time.now += 0.002;
+    double delta = pacer.WaitForNextFrame();
+    ASSERT_EQ(time.sleeps.size(), 1u);
+    EXPECT_NEAR(time.sleeps[0], 1.0 / 30 - 0.002, 1e-9);
+    EXPECT_NEAR(delta, 1.0 / 30, 1e-9);
+    EXPECT_NEAR(pacer.Period(), 1.0 / 30, 1e-12);
+
+    pacer.SetFramesPerSecond(60);  // faster: due sooner
+    time.now += 0.002;
+    time.sleeps.clear();
+    delta = pacer.WaitForNextFrame();
+    ASSERT_EQ(time.sleeps.size(), 1u);
+    EXPECT_NEAR(time.sleeps[0], 1.0 / 60 - 0.002, 1e-9);
+    EXPECT_NEAR(delta, 1.0 / 60, 1e-9);
+
+    // Faster while a long frame is already past the new deadline: it runs
+    // at once, and the one after keeps to the 60 Hz deadlines.
+    pacer.SetFramesPerSecond(30);
+    time.now += 0.025;
+    pacer.SetFramesPerSecond(60);
+    time.sleeps.clear();
+    pacer.WaitForNextFrame();
+    EXPECT_TRUE(time.sleeps.empty());
+    time.now += 0.002;
+    pacer.WaitForNextFrame();
+    ASSERT_EQ(time.sleeps.size(), 1u);
+    EXPECT_NEAR(time.sleeps[0], 2.0 / 60 - 0.027, 1e-9);
+
+    pacer.SetFramesPerSecond(0);  // refused: the rate stays
+    EXPECT_NEAR(pacer.Period(), 1.0 / 60, 1e-12);
+}
+
 // --- the window ---
 
 class ScopedEnv {
@@ -313,13 +352,21 @@ TEST_F(OffscreenWindowTest, PresentsCapturesAndSkipsUnchangedFrames) {
     DrawList list;
     list.Add(DrawQuad{{0, 0, 375, 1334}, Color{1, 0, 0, 1}});
     _window.Present(list);
+    EXPECT_EQ(_window.LastChangedFraction(), 1);  // the first frame is drawn whole
     _window.Present(list);
     _window.Present(list);
     EXPECT_EQ(_window.FramesDrawn(), 1);
     EXPECT_EQ(_window.FramesSkipped(), 2);
+    EXPECT_EQ(_window.LastChangedFraction(), 0);
     list.Add(DrawQuad{{375, 0, 375, 1334}, Color{0, 0, 1, 1}});
     _window.Present(list);
     EXPECT_EQ(_window.FramesDrawn(), 2);
+    EXPECT_NEAR(_window.LastChangedFraction(), 0.5, 0.01);  // the right half
+    DrawList withSpot = list;
+    withSpot.Add(DrawQuad{{0, 0, 75, 133.4f}, Color{0, 1, 0, 1}});
+    _window.Present(withSpot);
+    EXPECT_NEAR(_window.LastChangedFraction(), 0.01, 0.002);  // a tenth of each side
+    _window.Present(list);
 
     PixelImage frame = _window.Capture();
     ASSERT_EQ(frame.width, 450);
