@@ -97,6 +97,7 @@ std::size_t HttpClient::DeliverCompleted() {
     std::deque<Done> done;
     {
         std::lock_guard lock(_mutex);
+        if (_done.empty()) return 0;
         done.swap(_done);
         _outstanding -= done.size();
     }
