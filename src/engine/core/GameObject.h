@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -70,18 +71,30 @@ public:
     T* GetComponent() const {
         for (auto& component : _components) {
             if (component->_destroyRequested) continue;
-            if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+            if (auto* typed = CastComponent<T>(component.get())) return typed;
         }
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
+        ForEachComponent<T>([&](T& typed) {
+            found.push_back(&typed);
+            return true;
+        });
+        return found;
+    }
+    // Calls visit(T&) for each live component of type T in order, without
+    // allocating, until visit returns false. visit must not add or remove
+    // components of this object.
+    template <class T, class Visit>
+    void ForEachComponent(Visit&& visit) const {
         for (auto& component : _components) {
             if (component->_destroyRequested) continue;
-            if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
+            if (auto* typed = CastComponent<T>(component.get())) {
+                if (!visit(*typed)) return;
+            }
         }
-        return found;
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -117,10 +130,23 @@ private:
     friend class World;
     friend class Scene;
 
+    // dynamic_cast, with a shortcut when the component is exactly a T: equal
+    // type name addresses mean the same type (type_info's own first test).
+    template <class T>
+    static T* CastComponent(Component* component) {
+        if constexpr (requires { static_cast<T*>(component); }) {
+            if (typeid(*component).name() == typeid(T).name()) return static_cast<T*>(component);
+        }
+        return dynamic_cast<T*>(component);
+    }
+
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
-        for (T* own : GetComponents<T>()) found.push_back(own);
+        ForEachComponent<T>([&](T& own) {
+            found.push_back(&own);
+            return true;
+        });
         for (auto& child : _children) child->CollectInChildren(found, includeInactive);
     }
     std::unique_ptr<GameObject> DetachFromParent();
