@@ -20,11 +20,12 @@ public:
         if (node.alpha <= 0) return;
         Rect rect = node.placement.DrawRect();
         GraphicPlacement placement{node.placement.Rotation(), node.placement.pivot, node.placement.Scale()};
-        for (Graphic* graphic : node.object->GetComponents<Graphic>()) {
-            if (!graphic->Enabled()) continue;
-            graphic->SetPlacement(placement);
-            graphic->Populate(_list, rect, node.alpha);
-        }
+        node.object->ForEachComponent<Graphic>([&](Graphic& graphic) {
+            if (!graphic.Enabled()) return true;
+            graphic.SetPlacement(placement);
+            graphic.Populate(_list, rect, node.alpha);
+            return true;
+        });
     }
     void PushClip(const Rect& rect) override { _list.Add(Vell::Engine::PushClip{rect}); }
     void PopClip() override { _list.Add(Vell::Engine::PopClip{}); }

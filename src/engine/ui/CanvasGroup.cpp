@@ -6,12 +6,14 @@ namespace Vell::Engine {
 
 bool CanvasGroup::AllowsInteraction(const GameObject& object) {
     for (const GameObject* at = &object; at; at = at->Parent()) {
-        bool stop = false;
-        for (CanvasGroup* group : at->GetComponents<CanvasGroup>()) {
-            if (!group->Enabled()) continue;
-            if (!group->Interactable()) return false;
-            if (group->IgnoreParentGroups()) stop = true;
-        }
+        bool stop = false, allowed = true;
+        at->ForEachComponent<CanvasGroup>([&](CanvasGroup& group) {
+            if (!group.Enabled()) return true;
+            if (!group.Interactable()) allowed = false;
+            if (group.IgnoreParentGroups()) stop = true;
+            return allowed;
+        });
+        if (!allowed) return false;
         if (stop) return true;
     }
     return true;
@@ -21,11 +23,12 @@ float CanvasGroup::EffectiveAlpha(const GameObject& object) {
     float alpha = 1;
     for (const GameObject* at = &object; at; at = at->Parent()) {
         bool stop = false;
-        for (CanvasGroup* group : at->GetComponents<CanvasGroup>()) {
-            if (!group->Enabled()) continue;
-            alpha *= group->Alpha();
-            if (group->IgnoreParentGroups()) stop = true;
-        }
+        at->ForEachComponent<CanvasGroup>([&](CanvasGroup& group) {
+            if (!group.Enabled()) return true;
+            alpha *= group.Alpha();
+            if (group.IgnoreParentGroups()) stop = true;
+            return true;
+        });
         if (stop) break;
     }
     return alpha;

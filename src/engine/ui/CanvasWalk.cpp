@@ -10,18 +10,19 @@ namespace Vell::Engine {
 namespace {
 
 void ApplyGroups(const GameObject& object, WalkNode& node) {
-    for (CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
-        if (!group->Enabled()) continue;
-        if (group->IgnoreParentGroups()) {
-            node.alpha = group->Alpha();
-            node.interactable = group->Interactable();
-            node.blocksRaycasts = group->BlocksRaycasts();
+    object.ForEachComponent<CanvasGroup>([&](CanvasGroup& group) {
+        if (!group.Enabled()) return true;
+        if (group.IgnoreParentGroups()) {
+            node.alpha = group.Alpha();
+            node.interactable = group.Interactable();
+            node.blocksRaycasts = group.BlocksRaycasts();
         } else {
-            node.alpha *= group->Alpha();
-            node.interactable = node.interactable && group->Interactable();
-            node.blocksRaycasts = node.blocksRaycasts && group->BlocksRaycasts();
+            node.alpha *= group.Alpha();
+            node.interactable = node.interactable && group.Interactable();
+            node.blocksRaycasts = node.blocksRaycasts && group.BlocksRaycasts();
         }
-    }
+        return true;
+    });
 }
 
 void Walk(GameObject& object, WalkNode node, CanvasVisitor& visitor) {
@@ -50,9 +51,12 @@ void Walk(GameObject& object, WalkNode node, CanvasVisitor& visitor) {
 bool ClipsChildren(const GameObject& object) {
     if (auto* mask = object.GetComponent<RectMask2D>(); mask && mask->Enabled()) return true;
     if (GameObject* parent = object.Parent()) {
-        for (ScrollRect* scroll : parent->GetComponents<ScrollRect>()) {
-            if (scroll->Enabled() && scroll->Viewport() == &object) return true;
-        }
+        bool clips = false;
+        parent->ForEachComponent<ScrollRect>([&](ScrollRect& scroll) {
+            clips = scroll.Enabled() && scroll.Viewport() == &object;
+            return !clips;
+        });
+        if (clips) return true;
     }
     return false;
 }
