@@ -3,7 +3,7 @@
 // the loop a learner's vell runs) on the main menu.
 //   idle_cpu_percent   CPU of the landing view left alone for 10 s (its
 //                      illustration blinking and glowing; the loop steps
-//                      30 frames a second once all is quiet), one core = 100
+//                      20 frames a second once all is quiet), one core = 100
 //   scene_change_ms    from asking for a scene to the new scene's first frame
 //                      on the screen, the fade excluded: the time the request
 //                      takes (the transition made) plus the time from the

@@ -387,7 +387,15 @@ void AppHost::PumpWindowEvents(bool& quit) {
 
 bool AppHost::RunWindowFrame() {
     if (!_window || gStopRequested) return false;
-    if (!_pacer) _pacer = std::make_unique<Engine::FramePacer>(_idlePacing.FramesPerSecond());
+    if (!_pacer) {
+        // While idle the wait ends at the first event, so a touch after a
+        // quiet spell is answered at once, not at the next slow frame.
+        _pacer = std::make_unique<Engine::FramePacer>(_idlePacing.FramesPerSecond(), Engine::FramePacer::Clock{},
+                                                      [this](double seconds) {
+                                                          if (_idlePacing.Idle()) return _window->WaitForEvent(seconds);
+                                                          return Engine::FramePacer::Delay(seconds);
+                                                      });
+    }
     bool quit = false;
     PumpWindowEvents(quit);
     _world->Step(std::min(_frameTime, kMaxFrameTime));

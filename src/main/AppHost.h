@@ -44,7 +44,8 @@ public:
     Engine::UiRuntime& Ui() { return *_ui; }
     // One frame of the window loop Run() uses: the window's events, one world
     // step on the real frame time, then the wait until the next frame is due
-    // (60 a second, 30 once nothing has moved or been touched for a second).
+    // (60 a second; 20 once nothing has moved or been touched for a second,
+    // when the first event ends the wait).
     // False once the window is closed, the program is asked to stop, or
     // there is no window.
     bool RunWindowFrame();

@@ -12,11 +12,12 @@ FramePacer::FramePacer(double framesPerSecond, Clock clock, Sleep sleep)
         const double frequency = double(SDL_GetPerformanceFrequency());
         _clock = [frequency] { return double(SDL_GetPerformanceCounter()) / frequency; };
     }
-    if (!_sleep) {
-        _sleep = [](double seconds) {
-            if (seconds > 0) SDL_Delay(Uint32(std::lround(seconds * 1000)));
-        };
-    }
+    if (!_sleep) _sleep = &FramePacer::Delay;
+}
+
+bool FramePacer::Delay(double seconds) {
+    if (seconds > 0) SDL_Delay(Uint32(std::lround(seconds * 1000)));
+    return false;
 }
 
 void FramePacer::SetFramesPerSecond(double framesPerSecond) {
@@ -35,8 +36,12 @@ double FramePacer::WaitForNextFrame() {
     if (now > _deadline + _period) _deadline = now;  // fell behind: no catch-up burst
     // Sleep in whole milliseconds; stop within half a millisecond of the deadline.
     for (int guard = 0; guard < 1000 && _deadline - now > 0.0005; ++guard) {
-        _sleep(_deadline - now);
+        const bool woken = _sleep(_deadline - now);
         now = _clock();
+        if (woken) {
+            _deadline = now;
+            break;
+        }
     }
     _deadline += _period;
     double delta = now - _lastReturn;

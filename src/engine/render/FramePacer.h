@@ -10,13 +10,17 @@ namespace Vell::Engine {
 class FramePacer {
 public:
     using Clock = std::function<double()>;          // seconds, monotonic
-    using Sleep = std::function<void(double)>;      // sleeps about this many seconds
+    // Sleeps about this many seconds; true when it woke early because
+    // something (input) wants a frame now.
+    using Sleep = std::function<bool(double)>;
 
-    // Defaults: SDL's performance counter and SDL_Delay.
+    // Defaults: SDL's performance counter and Delay.
     explicit FramePacer(double framesPerSecond = 60, Clock clock = {}, Sleep sleep = {});
 
-    // Sleeps until the next frame is due. Returns the seconds since the
-    // previous call returned (the first call: one period).
+    // Sleeps until the next frame is due, or until the sleep wakes early:
+    // that frame starts at once and the next is due a period after it.
+    // Returns the seconds since the previous call returned (the first call:
+    // one period, or less when woken early).
     double WaitForNextFrame();
 
     double Period() const { return _period; }
@@ -25,6 +29,9 @@ public:
     // of the periods, so a slower rate waits longer for it and a faster one
     // brings it nearer (a frame due already runs at once).
     void SetFramesPerSecond(double framesPerSecond);
+
+    // SDL_Delay in whole milliseconds; never wakes early.
+    static bool Delay(double seconds);
 
 private:
     double _period;

@@ -12,7 +12,7 @@ namespace Vell::Engine {
 
 struct IdlePacingSettings {
     double activeFramesPerSecond = 60;
-    double idleFramesPerSecond = 30;
+    double idleFramesPerSecond = 20;
     double quietSeconds = 1.0;       // how long all must be quiet before the rate drops
     double smallChangeFraction = 0.1;  // of the screen's pixels painted in one frame
 };

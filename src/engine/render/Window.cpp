@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/log/Log.h"
 #include "engine/render/InputTranslation.h"
@@ -233,6 +235,18 @@ PixelImage Window::Capture() {
     }
     SDL_RenderPresent(_sdlRenderer);
     return image;
+}
+
+bool Window::WaitForEvent(double seconds) {
+    const int ms = int(std::lround(std::max(0.0, seconds) * 1000));
+    // X11 and Wayland wait on their connection; SDL's other drivers would poll every millisecond.
+    const char* driver = _window ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool canWait = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    if (!canWait) {
+        if (ms > 0) SDL_Delay(Uint32(ms));
+        return false;
+    }
+    return ms > 0 && SDL_WaitEventTimeout(nullptr, ms) == 1;
 }
 
 int Window::Width() const {

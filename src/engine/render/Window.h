@@ -55,6 +55,10 @@ public:
     Renderer& GetRenderer() override { return *_renderer; }
     CanvasMapping PointerMapping() const override;
 
+    // Sleeps up to this many seconds, or until an event arrives (true).
+    // Drivers that cannot wait on their events only sleep.
+    bool WaitForEvent(double seconds);
+
     // Window size in pixels (pointer coordinates).
     int Width() const;
     int Height() const;

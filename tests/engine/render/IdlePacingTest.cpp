@@ -28,7 +28,7 @@ TEST(IdlePacing, DropsTheRateOnlyAfterAQuietSecond) {
     EXPECT_EQ(pacing.FramesPerSecond(), 60);
     Frames(pacing, 0.1);
     EXPECT_TRUE(pacing.Idle());
-    EXPECT_EQ(pacing.FramesPerSecond(), 30);
+    EXPECT_EQ(pacing.FramesPerSecond(), 20);
 }
 
 TEST(IdlePacing, WhatKeepsTheFullRate) {
@@ -62,18 +62,18 @@ TEST(IdlePacing, AnythingHappeningRestoresTheFullRateAtOnce) {
     Frames(pacing, 2);
     ASSERT_TRUE(pacing.Idle());
     pacing.NoteInput(Event(InputEventType::KeyDown));
-    pacing.NoteFrame(1.0 / 30, 0);
+    pacing.NoteFrame(1.0 / 20, 0);
     EXPECT_EQ(pacing.FramesPerSecond(), 60);
 
-    Frames(pacing, 2, 0, 1.0 / 30);
+    Frames(pacing, 2, 0, 1.0 / 20);
     ASSERT_TRUE(pacing.Idle());
-    pacing.NoteFrame(1.0 / 30, 0.8);  // a camera pan starts without input
+    pacing.NoteFrame(1.0 / 20, 0.8);  // a camera pan starts without input
     EXPECT_EQ(pacing.FramesPerSecond(), 60);
     // Only the next quiet second lowers it again, counted from the pan's end.
-    Frames(pacing, 0.9, 0, 1.0 / 30);
+    Frames(pacing, 0.9, 0, 1.0 / 20);
     EXPECT_EQ(pacing.FramesPerSecond(), 60);
-    Frames(pacing, 0.2, 0, 1.0 / 30);
-    EXPECT_EQ(pacing.FramesPerSecond(), 30);
+    Frames(pacing, 0.2, 0, 1.0 / 20);
+    EXPECT_EQ(pacing.FramesPerSecond(), 20);
 }
 
 TEST(IdlePacing, AHeldPointerIsActivityUntilItIsReleased) {

@@ -214,11 +214,18 @@ TEST(InputTranslationTest, TextInputAndQuit) {
 struct FakeTime {
     double now = 100;
     std::vector<double> sleeps;
+    double wakeAfter = -1;  // the next sleep longer than this wakes early after it
     FramePacer Pacer() {
         return FramePacer(60, [this] { return now; },
                           [this](double s) {
                               sleeps.push_back(s);
+                              if (wakeAfter >= 0 && wakeAfter < s) {
+                                  now += wakeAfter;
+                                  wakeAfter = -1;
+                                  return true;
+                              }
                               now += s;
+                              return false;
                           });
     }
 };
@@ -297,6 +304,26 @@ TEST(FramePacerTest, ANewRateMovesTheFrameAlreadyDue) {
 
     pacer.SetFramesPerSecond(0);  // refused: the rate stays
     EXPECT_NEAR(pacer.Period(), 1.0 / 60, 1e-12);
+}
+
+TEST(FramePacerTest, ASleepWokenEarlyStartsTheFrameAtOnce) {
+    FakeTime time;
+    FramePacer pacer = time.Pacer();
+    pacer.SetFramesPerSecond(20);
+    pacer.WaitForNextFrame();
+    time.sleeps.clear();
+
+    time.wakeAfter = 0.010;  // input 10 ms into a 50 ms wait
+    const double delta = pacer.WaitForNextFrame();
+    EXPECT_NEAR(delta, 0.010, 1e-9);
+    ASSERT_EQ(time.sleeps.size(), 1u);  // no further sleep to the old deadline
+
+    pacer.SetFramesPerSecond(60);  // the next frame is due a 60th after the early one
+    time.sleeps.clear();
+    time.now += 0.002;
+    pacer.WaitForNextFrame();
+    ASSERT_EQ(time.sleeps.size(), 1u);
+    EXPECT_NEAR(time.sleeps[0], 1.0 / 60 - 0.002, 1e-9);
 }
 
 // --- the window ---
