@@ -399,7 +399,7 @@ bool AppHost::RunWindowFrame() {
     bool quit = false;
     PumpWindowEvents(quit);
     _world->Step(std::min(_frameTime, kMaxFrameTime));
-    _idlePacing.NoteFrame(_frameTime, _window->LastChangedFraction());
+    _idlePacing.NoteFrame(_frameTime, _window->LastChangedFraction(), _audio && _audio->GetMixer().VoiceCount() > 0);
     _pacer->SetFramesPerSecond(_idlePacing.FramesPerSecond());
     _frameTime = _pacer->WaitForNextFrame();
     return !quit && !gStopRequested;

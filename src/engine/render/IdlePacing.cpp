@@ -10,8 +10,9 @@ void IdlePacing::NoteInput(const InputEvent& event) {
     if (event.type == InputEventType::ApplicationPause) _pointersHeld = 0;
 }
 
-void IdlePacing::NoteFrame(double seconds, double changedFraction) {
-    const bool busy = _inputThisFrame || _pointersHeld > 0 || changedFraction > _settings.smallChangeFraction;
+void IdlePacing::NoteFrame(double seconds, double changedFraction, bool soundPlaying) {
+    const bool busy =
+        _inputThisFrame || _pointersHeld > 0 || soundPlaying || changedFraction > _settings.smallChangeFraction;
     _inputThisFrame = false;
     _quietFor = busy ? 0 : _quietFor + (seconds > 0 ? seconds : 0);
 }

@@ -4,7 +4,8 @@
 // means, for a while: no input, nothing held down (a held talk button is
 // activity however still the pointer is), and no frame that changed more
 // than a small part of the screen (a fade, a slide or a camera pan keeps
-// the full rate; a glowing monitor or a blinking caret does not).
+// the full rate; a glowing monitor or a blinking caret does not), and no
+// sound playing (words lit as a line is spoken keep step with it).
 // Fed once per frame; it keeps no clock of its own.
 #include "engine/core/InputEvent.h"
 
@@ -23,9 +24,10 @@ public:
 
     // Every input event of the frame, before NoteFrame.
     void NoteInput(const InputEvent& event);
-    // The frame just shown: the seconds it stood for and the part of the
-    // screen it changed (0 for a frame left as it was, 1 when unknown).
-    void NoteFrame(double seconds, double changedFraction);
+    // The frame just shown: the seconds it stood for, the part of the
+    // screen it changed (0 for a frame left as it was, 1 when unknown) and
+    // whether any sound is playing.
+    void NoteFrame(double seconds, double changedFraction, bool soundPlaying = false);
 
     // The rate for the frames to come.
     double FramesPerSecond() const;

@@ -36,22 +36,24 @@ TEST(IdlePacing, WhatKeepsTheFullRate) {
         const char* name;
         std::vector<InputEventType> events;  // noted before every frame
         double changed;
+        bool sound;
         bool idleAfterTwoSeconds;
     };
     const Case cases[] = {
-        {"nothing happens", {}, 0, true},
-        {"small changes (a glow, a caret)", {}, 0.05, true},
-        {"a change just at the limit", {}, 0.1, true},
-        {"large changes (a fade, a pan)", {}, 0.5, false},
-        {"a frame drawn whole", {}, 1, false},
-        {"the pointer moving", {InputEventType::PointerMove}, 0, false},
-        {"typing", {InputEventType::TextInput}, 0, false},
+        {"nothing happens", {}, 0, false, true},
+        {"small changes (a glow, a caret)", {}, 0.05, false, true},
+        {"a change just at the limit", {}, 0.1, false, true},
+        {"large changes (a fade, a pan)", {}, 0.5, false, false},
+        {"a frame drawn whole", {}, 1, false, false},
+        {"the pointer moving", {InputEventType::PointerMove}, 0, false, false},
+        {"typing", {InputEventType::TextInput}, 0, false, false},
+        {"a line playing, its words lit", {}, 0.02, true, false},
     };
     for (const Case& c : cases) {
         IdlePacing pacing;
         for (int frame = 0; frame < 120; ++frame) {
             for (InputEventType type : c.events) pacing.NoteInput(Event(type));
-            pacing.NoteFrame(kFrame, c.changed);
+            pacing.NoteFrame(kFrame, c.changed, c.sound);
         }
         EXPECT_EQ(pacing.Idle(), c.idleAfterTwoSeconds) << c.name;
     }
