@@ -4,6 +4,10 @@
 //   idle_cpu_percent   CPU of the landing view left alone for 10 s (its
 //                      illustration blinking and glowing; the loop steps
 //                      20 frames a second once all is quiet), one core = 100
+//   input_wake_ms      from an event arriving (a pointer move pushed by
+//                      another thread) while the menu idles to the frame
+//                      that takes it starting; median of 9 (the quiet
+//                      rate's wait ends at the event, not at its 50 ms)
 //   scene_change_ms    from asking for a scene to the new scene's first frame
 //                      on the screen, the fade excluded: the time the request
 //                      takes (the transition made) plus the time from the
@@ -14,10 +18,12 @@
 // (the program's own floor: audio output, input polling, the paced loop).
 // With no display the program runs itself again under xvfb-run; without one
 // either, the figures are "unavailable" with the reason.
+#include <SDL2/SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -72,6 +79,33 @@ public:
 private:
     Vell::Program::AppHost& _host;
 };
+
+// From a pointer move pushed by another thread while the loop waits idle
+// to the return of the wait it ended (ms); negative when no wait returned.
+double InputWake(Loop& loop, Vell::Engine::Window& window, double offsetSeconds) {
+    loop.For(1.5);  // quiet again: the loop is on its slow rate
+    std::atomic<bool> pushed{false};
+    Clock::time_point at{};
+    std::thread mover([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(offsetSeconds));
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = window.Width() / 2;
+        event.motion.y = 10;
+        at = Clock::now();
+        pushed = true;
+        SDL_PushEvent(&event);
+    });
+    double ms = -1;
+    for (int frame = 0; frame < 100 && loop.Frame(); ++frame) {
+        if (pushed) {
+            ms = Ms(Clock::now() - at);
+            break;
+        }
+    }
+    mover.join();
+    return ms;
+}
 
 // One scene change: request time plus covered-to-first-frame time (ms); negative on failure.
 double ChangeScene(Loop& loop, Vell::Engine::World& world, const std::string& scene) {
@@ -147,6 +181,15 @@ bool Measure(std::string& reason) {
     const long drawn = host.GetWindow()->FramesDrawn() - drawn0;
     const uint64_t stepped = world.Clock().FrameCount() - stepped0;
 
+    std::vector<double> wakes;
+    for (int i = 0; i < 9; ++i) wakes.push_back(InputWake(loop, *host.GetWindow(), 0.2 + 0.011 * i));
+    std::sort(wakes.begin(), wakes.end());
+    if (wakes.front() < 0) {
+        reason = "a pushed event never reached the loop";
+        std::filesystem::remove_all(data);
+        return false;
+    }
+
     std::vector<double> changes;
     for (int i = 0; i < 5; ++i) {
         for (const char* scene : {"EP1_Meeting", "Start"}) {
@@ -165,6 +208,7 @@ bool Measure(std::string& reason) {
     std::printf("idle menu: %llu frames stepped and %ld drawn in %.1f s; scene changes: fastest %.1f ms, slowest %.1f ms\n",
                 (unsigned long long)stepped, drawn, wall, changes.front(), changes.back());
     std::printf("idle_cpu_percent %.2f %%\n", idle);
+    std::printf("input_wake_ms %.2f ms\n", wakes[wakes.size() / 2]);
     std::printf("scene_change_ms %.1f ms\n", changes[changes.size() / 2]);
     return true;
 }
@@ -172,6 +216,7 @@ bool Measure(std::string& reason) {
 void Unavailable(const std::string& reason) {
     std::printf("window not measured: %s\n", reason.c_str());
     std::printf("idle_cpu_percent unavailable %%\n");
+    std::printf("input_wake_ms unavailable ms\n");
     std::printf("scene_change_ms unavailable ms\n");
 }
 
@@ -197,7 +242,9 @@ bool RunUnderXvfb(std::string& reason) {
     char line[2048];
     while (std::fgets(line, sizeof line, pipe)) {
         const std::string text(line);
-        if (text.rfind("idle_cpu_percent", 0) == 0 || text.rfind("scene_change_ms", 0) == 0) figures.push_back(text);
+        if (text.rfind("idle_cpu_percent", 0) == 0 || text.rfind("input_wake_ms", 0) == 0 ||
+            text.rfind("scene_change_ms", 0) == 0)
+            figures.push_back(text);
         else if (text.rfind("[INFO]", 0) != 0) std::printf("  [xvfb] %s", text.c_str());
     }
     const int status = pclose(pipe);
