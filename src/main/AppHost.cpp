@@ -66,7 +66,12 @@ constexpr double kMaxFrameTime = 0.1;
 AppHost::AppHost(ProgramOptions options) : _options(std::move(options)) {}
 
 AppHost::~AppHost() {
-    if (_world) Engine::ApplicationEvents::Of(*_world).NotifyQuit();
+    if (_world) {
+        Engine::ApplicationEvents::Of(*_world).NotifyQuit();
+        // Quitting inside a challenge closes it as leaving it would: what
+        // its handlers write back (counters, analytics) is not lost.
+        _world->DestroyAllObjects();
+    }
     _restoreWatch.Dispose();
     _ui.reset();
     _audioService.Dispose();

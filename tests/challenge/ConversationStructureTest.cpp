@@ -680,6 +680,18 @@ TEST_F(ConversationChallengeTest, TheCounterIsWrittenBackAndReportedWhenTheScene
     EXPECT_EQ(app.State().AnalyticsEvent->EventData["UserLoginID"], "ken@example.com");
 }
 
+TEST_F(ConversationChallengeTest, QuittingTheProgramInsideTheChallengeWritesTheCounterBack) {
+    preferences.SetInt("NumSpeechRequestsSent", 3);
+    metered = true;
+    Load();
+    EndAudio();
+    Say({{0, true}});
+    world.DestroyAllObjects();  // what the program does as it ends
+    EXPECT_EQ(Engine::Preferences(app.data.Path() / "preferences.json").GetInt("NumSpeechRequestsSent"), 4);
+    ASSERT_TRUE(app.State().AnalyticsEvent.has_value());
+    EXPECT_EQ(app.State().AnalyticsEvent->EventName, "NumSpeechRequestsSent");
+}
+
 // ------------------------------------------------------------ collaborators
 
 TEST_F(ConversationChallengeTest, MissingCollaboratorsStopTheStartUpWithTheirMessages) {

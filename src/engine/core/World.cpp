@@ -174,6 +174,17 @@ void World::FlushDestroyed() {
     }
 }
 
+void World::DestroyAllObjects() {
+    for (Scene* scene : {_activeScene.get(), _persistentScene.get()}) {
+        if (!scene) continue;
+        // OnDestroy handlers may make objects; those go in the next round.
+        for (int round = 0; round < 8 && !scene->_roots.empty(); ++round) {
+            for (auto& root : scene->_roots) Destroy(root.get());
+            FlushDestroyed();
+        }
+    }
+}
+
 void World::DontDestroyOnLoad(GameObject& object) {
     if (object._parent) {
         Log::Warning("DontDestroyOnLoad works only for top-level objects: '" + object.Path() + "'");

@@ -59,6 +59,11 @@ public:
     void Destroy(Component* component);
     // Carries out deferred destruction now (also done at every frame's end).
     void FlushDestroyed();
+    // The program's end: every object of the active scene, then of the
+    // surviving one, is disabled and destroyed (OnDisable, OnDestroy) while
+    // the services are still there, as a scene change would. The world
+    // going without this destroys its objects without their handlers.
+    void DestroyAllObjects();
     // Moves a top-level object into the scene that survives scene changes.
     void DontDestroyOnLoad(GameObject& object);
     // First object with this name in the loaded scenes (surviving objects

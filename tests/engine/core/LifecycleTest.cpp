@@ -174,3 +174,60 @@ TEST(Lifecycle, NamedMessagesReachTheObjectOnTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// At the program's end every object goes through its handlers, the scene's
+// first, then the surviving ones, with the services still there.
+TEST(Lifecycle, DestroyingAllObjectsRunsEveryHandlerWhileServicesRemain) {
+    struct Marker {
+        int value = 7;
+    };
+    struct UsesService : Tracer {
+        int* seen = nullptr;
+        void OnDestroy() override {
+            Tracer::OnDestroy();
+            if (Marker* marker = GetWorld().Services().TryGet<Marker>()) *seen = marker->value;
+        }
+    };
+    struct MakesAnother : Tracer {
+        std::vector<std::string>* into = nullptr;
+        void OnDestroy() override {
+            Tracer::OnDestroy();
+            Make(GetWorld(), *into, "late");  // made while the scene goes
+        }
+    };
+    World world;
+    world.Services().Emplace<Marker>();
+    std::vector<std::string> trace;
+    auto [kept, keptTracer] = Make(world, trace, "kept");
+    world.DontDestroyOnLoad(*kept);
+    Make(world, trace, "child", Make(world, trace, "root").object);
+    Make(world, trace, "inactive", nullptr, false);  // never woke: no handlers to run
+    int seen = 0;
+    auto& reader = world.CreateObject("reader").AddComponent<UsesService>();
+    reader.trace = &trace;
+    reader.tag = "reader";
+    reader.seen = &seen;
+    auto& maker = world.CreateObject("maker").AddComponent<MakesAnother>();
+    maker.trace = &trace;
+    maker.tag = "maker";
+    maker.into = &trace;
+    world.Step(0.1);
+    trace.clear();
+
+    world.DestroyAllObjects();
+    const std::vector<std::string> expected = {
+        "root:disable", "child:disable", "child:destroy", "root:destroy",  // children go before their parent
+        "reader:disable", "reader:destroy", "maker:disable", "maker:destroy",
+        "late:awake",   "late:enable", "late:disable", "late:destroy",  // made by a handler, gone too
+        "kept:disable", "kept:destroy",
+    };
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(seen, 7);
+    int left = 0;
+    world.ForEachObject([&](GameObject&) { ++left; });
+    EXPECT_EQ(left, 0);
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 # the real program, checked from the script driver's answers, the app state
 # and the saved user data file.
 # usage: challenge_run.sh CASE VELL SOURCE_DIR WORK_DIR [RECORDINGS_DIR]
-#   CASE: pass | fail | listen-only | pause-quit | recordings | screenshots
+#   CASE: pass | fail | listen-only | pause-quit | quit-inside | recordings | screenshots
 # Screenshots go to $VELL_SCREENSHOTS (default WORK_DIR/screenshots).
 set -euo pipefail
 case_name=$1; vell=$2; src=$3; work=$4; recordings=${5:-}
@@ -88,6 +88,15 @@ case "$case_name" in
     [ "$(logged "++Mood Decreased : 0")" -eq 3 ] || fail "expected three poor lines"
     [ "$(logged "Challenge completed")" -eq 0 ] || fail "a failed challenge ran the pass routine"
     check "the game data manager's challenge data was cleared" '.lines == []' "$(game_data)"
+    ;;
+  quit-inside)
+    config="$work/$case_name-config"; rm -rf "$config"; mkdir -p "$config/vell"
+    echo '{"speechEngineMetered": true}' > "$config/vell/settings.json"
+    echo '{"NumSpeechRequestsSent": 41}' > "$data/preferences.json"
+    XDG_CONFIG_HOME="$config" play "$scripts/quit-inside.script" --scene EP1_Meeting --speech typed
+    check "the press counted inside the challenge was written back at the end" \
+      '.NumSpeechRequestsSent == 42' "$(cat "$data/preferences.json")"
+    [ "$(logged "NumSpeechRequestsSent: 42")" -eq 1 ] || fail "the challenge did not close as the program ended"
     ;;
   listen-only)
     play "$scripts/listen-only.script" --scene EP1_Meeting
