@@ -97,6 +97,9 @@ case "$case_name" in
     check "the press counted inside the challenge was written back at the end" \
       '.NumSpeechRequestsSent == 42' "$(cat "$data/preferences.json")"
     [ "$(logged "NumSpeechRequestsSent: 42")" -eq 1 ] || fail "the challenge did not close as the program ended"
+    check "its analytics event waits in the outbox for the next start" \
+      'any(.name == "NumSpeechRequestsSent" and .values.TotalSpeechRequests == 42)' \
+      "$(sqlite3 -batch -noheader "$data/outbox.sqlite" "SELECT body FROM outbox WHERE path = '/v1/analytics'" | jq -s -c '[.[].events[]]')"
     ;;
   listen-only)
     play "$scripts/listen-only.script" --scene EP1_Meeting
