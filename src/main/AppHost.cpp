@@ -209,13 +209,15 @@ bool AppHost::SetUp(std::string& error) {
     startup.ContentListingUrl = _options.contentUrl;
     if (!backendChoice->Embedded) startup.BackendEndpoint = backendChoice->Url;
     _world->Services().Emplace<GameControllers::StartupOptions>(std::move(startup));
-    // Content updates keep the desktop's screensaver off while they run; a
+    // Content updates keep the desktop's screensaver off and the window
+    // loop at its full rate (they fetch a file a frame) while they run; a
     // headless frame waits for the transfer in flight like the backend's.
     GameControllers::ContentDownloadHost contentHost;
     if (_window) {
-        contentHost.KeepScreenAwake = [](bool keepAwake) {
+        contentHost.KeepScreenAwake = [this](bool keepAwake) {
             if (keepAwake) SDL_DisableScreenSaver();
             else SDL_EnableScreenSaver();
+            _idlePacing.SetWorkRunning(keepAwake);
         };
     }
     if (_options.headless) contentHost.HeadlessTransferWaitMs = kHeadlessReplyWaitMs;

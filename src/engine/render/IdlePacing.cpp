@@ -11,8 +11,8 @@ void IdlePacing::NoteInput(const InputEvent& event) {
 }
 
 void IdlePacing::NoteFrame(double seconds, double changedFraction, bool soundPlaying) {
-    const bool busy =
-        _inputThisFrame || _pointersHeld > 0 || soundPlaying || changedFraction > _settings.smallChangeFraction;
+    const bool busy = _inputThisFrame || _pointersHeld > 0 || soundPlaying || _workRunning ||
+                      changedFraction > _settings.smallChangeFraction;
     _inputThisFrame = false;
     _quietFor = busy ? 0 : _quietFor + (seconds > 0 ? seconds : 0);
 }

@@ -4,8 +4,9 @@
 // means, for a while: no input, nothing held down (a held talk button is
 // activity however still the pointer is), and no frame that changed more
 // than a small part of the screen (a fade, a slide or a camera pan keeps
-// the full rate; a glowing monitor or a blinking caret does not), and no
-// sound playing (words lit as a line is spoken keep step with it).
+// the full rate; a glowing monitor or a blinking caret does not), no
+// sound playing (words lit as a line is spoken keep step with it) and no
+// work running that moves on once a frame.
 // Fed once per frame; it keeps no clock of its own.
 #include "engine/core/InputEvent.h"
 
@@ -29,6 +30,10 @@ public:
     // whether any sound is playing.
     void NoteFrame(double seconds, double changedFraction, bool soundPlaying = false);
 
+    // Work that moves on once a frame (a content update fetching file after
+    // file) keeps the full rate while it runs, however little it shows.
+    void SetWorkRunning(bool running) { _workRunning = running; }
+
     // The rate for the frames to come.
     double FramesPerSecond() const;
     bool Idle() const { return _quietFor >= _settings.quietSeconds; }
@@ -36,6 +41,7 @@ public:
 private:
     IdlePacingSettings _settings;
     bool _inputThisFrame = false;
+    bool _workRunning = false;
     int _pointersHeld = 0;
     double _quietFor = 0;
 };

@@ -38,6 +38,7 @@ TEST(IdlePacing, WhatKeepsTheFullRate) {
         double changed;
         bool sound;
         bool idleAfterTwoSeconds;
+        bool work = false;
     };
     const Case cases[] = {
         {"nothing happens", {}, 0, false, true},
@@ -48,9 +49,11 @@ TEST(IdlePacing, WhatKeepsTheFullRate) {
         {"the pointer moving", {InputEventType::PointerMove}, 0, false, false},
         {"typing", {InputEventType::TextInput}, 0, false, false},
         {"a line playing, its words lit", {}, 0.02, true, false},
+        {"a content update fetching", {}, 0.01, false, false, true},
     };
     for (const Case& c : cases) {
         IdlePacing pacing;
+        pacing.SetWorkRunning(c.work);
         for (int frame = 0; frame < 120; ++frame) {
             for (InputEventType type : c.events) pacing.NoteInput(Event(type));
             pacing.NoteFrame(kFrame, c.changed, c.sound);
@@ -75,6 +78,18 @@ TEST(IdlePacing, AnythingHappeningRestoresTheFullRateAtOnce) {
     Frames(pacing, 0.9, 0, 1.0 / 20);
     EXPECT_EQ(pacing.FramesPerSecond(), 60);
     Frames(pacing, 0.2, 0, 1.0 / 20);
+    EXPECT_EQ(pacing.FramesPerSecond(), 20);
+}
+
+TEST(IdlePacing, WorkEndingLetsTheRateDropAfterAQuietSecond) {
+    IdlePacing pacing;
+    pacing.SetWorkRunning(true);
+    Frames(pacing, 3);
+    EXPECT_EQ(pacing.FramesPerSecond(), 60);
+    pacing.SetWorkRunning(false);
+    Frames(pacing, 0.9);
+    EXPECT_EQ(pacing.FramesPerSecond(), 60);
+    Frames(pacing, 0.2);
     EXPECT_EQ(pacing.FramesPerSecond(), 20);
 }
 
