@@ -17,7 +17,8 @@ import argparse
 import math
 
 FEATURES = ["loop gain per frame", "loop gain total / 10", "own score per frame", "phones per frame",
-            "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10", "phone edits per phone"]
+            "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10", "phone edits per phone",
+            "near-miss lead per frame"]
 
 
 def read(path):

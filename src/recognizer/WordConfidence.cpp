@@ -18,7 +18,7 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // tuning split's eight voices heard with the noise floor (at most 5 % of
     // its substituted or omitted words accepted; 0.5 % of all its unsaid
     // words while speaking).
-    weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197};
+    weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197, 0.0};
     weights.bias = 3.0120;
     weights.earlyMargin = 1.95;
     return weights;
@@ -72,6 +72,14 @@ bool NearMissBesideGarbage(const Heard& grammar, std::size_t at) {
     return before || after;
 }
 
+double NearMissLeadPerFrame(const Heard& grammar, std::size_t at, ISequenceScorer& local) {
+    const std::vector<std::string> misses = local.NearMisses(grammar.segments[at].name);
+    if (misses.empty()) return NearMissLeadLimit;
+    const std::optional<double> lead = NearMissLead(grammar, at, misses, local);
+    if (!lead) return -NearMissLeadLimit;
+    return std::clamp(*lead / std::max(1, grammar.segments[at].Frames()), -NearMissLeadLimit, NearMissLeadLimit);
+}
+
 // What the word's own sequence scores above another, per frame of the word.
 double LocalGain(const std::optional<double>& with, const std::optional<double>& other, int frames) {
     if (!with) return -LocalGainLimit;
@@ -108,6 +116,7 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         const HeardSegment& word = grammar.segments[at];
         PositionJudgement& judgement = judgements[i];
         judgement.matched = true;
+        judgement.segment = h;
         judgement.settled = at + (interim && local ? 2 : 1) < grammar.segments.size();
         const double frames = std::max(1, word.Frames());
         const double loop = ScoreOverFrames(phones, word.firstFrame, word.lastFrame);
@@ -126,13 +135,15 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
                               garbageBeyond,
                               0.0,
                               0.0,
-                              PhoneDisagreement(word, phones)};
+                              PhoneDisagreement(word, phones),
+                              0.0};
         double confidence = weights.bias;
         for (std::size_t f = 0; f < ConfidenceFeatureCount; ++f) confidence += weights.feature[f] * judgement.features[f];
         // The local evidence moves the confidence by at most this much; where
         // that cannot change the verdict asked for (reported while speaking,
         // or heard at the end) the decode is spared.
-        const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0);
+        const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0) +
+                             NearMissLeadLimit * std::abs(weights.feature[9]);
         const double line = interim ? weights.earlyMargin : 0.0;
         const bool decisive = checkAll || (confidence - reach <= line && confidence + reach > line);
         if (local && decisive && (judgement.settled || !interim)) {
@@ -141,6 +152,10 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
             judgement.features[7] = judgement.features[6] * frames / 10.0;
             localPart[i] = weights.feature[6] * judgement.features[6] + weights.feature[7] * judgement.features[7];
             confidence += localPart[i];
+            if (checkAll || weights.feature[9] != 0.0) {
+                judgement.features[9] = NearMissLeadPerFrame(grammar, at, *local);
+                confidence += weights.feature[9] * judgement.features[9];
+            }
         }
         judgement.confidence = confidence;
     }
