@@ -364,6 +364,8 @@ int main(int argc, char** argv) {
     app.add_flag("--veto", veto, "with --language-model: it only vetoes words it heard as different words");
     app.add_flag("!--no-confidence", confidence, "accept every word the grammar search matched");
     app.add_option("--early-margin", settings.confidence.earlyMargin, "extra confidence for reports while speaking");
+    app.add_option("--beside-wrong-margin", settings.confidence.besideWrongMargin,
+                   "extra confidence for a word decoded again without its wrong neighbour");
     app.add_flag("!--garbage-before-wrong-counts", settings.confidence.garbageBeforeWrongWord,
                  "garbage in the next word's place counts against a word");
     app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");

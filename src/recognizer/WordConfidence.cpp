@@ -17,7 +17,13 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // Fitted with bench/speech/TrainConfidence.py --accept-unsaid 5 on the
     // tuning split's eight voices heard with the noise floor (at most 5 % of
     // its substituted or omitted words accepted; 0.5 % of all its unsaid
-    // words while speaking).
+    // words while speaking). Refitted after the neighbour rule (the local
+    // evidence of a word beside a wrong one decoded again without it), the
+    // same features gave the same trade-off, within 0.1 point. The near-miss lead
+    // stays at 0: fitted with it, or added as a penalty where a near miss
+    // comes close, it rejected more near misses but judged fewer said words
+    // correct at the same share of substitutions accepted (at 5.9 %: 47.7
+    // -> 52.3 % near misses rejected, 95.1 -> 92.7 % said).
     weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197, 0.0};
     weights.bias = 3.0120;
     weights.earlyMargin = 1.95;
@@ -196,7 +202,7 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         const double part = weights.feature[6] * gain + weights.feature[7] * gain * frames / 10.0;
         judgement.features[6] = gain;
         judgement.features[7] = gain * frames / 10.0;
-        judgement.confidence += part - localPart[i];
+        judgement.confidence += part - localPart[i] - weights.besideWrongMargin;
         // Garbage after it is the wrong word's doing too: spilling over from
         // the word after it, or the boundaries that the word before it
         // pulled.

@@ -59,6 +59,8 @@ struct ConfidenceWeights {
     // new local evidence replaces the old, and garbage after it no longer
     // counts against it. 0: never.
     int besideWrongMost = 3;
+    // A word decoded again so must clear this much more confidence.
+    double besideWrongMargin = 0.0;
 
     static ConfidenceWeights Fitted();
 };
