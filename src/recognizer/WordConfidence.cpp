@@ -86,6 +86,16 @@ double NearMissLeadPerFrame(const Heard& grammar, std::size_t at, ISequenceScore
     return std::clamp(*lead / std::max(1, grammar.segments[at].Frames()), -NearMissLeadLimit, NearMissLeadLimit);
 }
 
+bool NearMissOutscored(const Heard& grammar, std::size_t at, ISequenceScorer& local, const ConfidenceWeights& weights) {
+    const HeardSegment& segment = grammar.segments[at];
+    if (!weights.nearMissOutscoredLead || segment.confusion.empty()) return false;
+    const std::string prefix = "~" + segment.confusion + "~";
+    if (!segment.name.starts_with(prefix)) return false;
+    // The near miss's lead over the word is the word's shortfall.
+    const std::optional<double> lead = NearMissLead(grammar, at, {segment.name.substr(prefix.size())}, local);
+    return lead && -*lead / std::max(1, segment.Frames()) > *weights.nearMissOutscoredLead;
+}
+
 // What the word's own sequence scores above another, per frame of the word.
 double LocalGain(const std::optional<double>& with, const std::optional<double>& other, int frames) {
     if (!with) return -LocalGainLimit;
@@ -106,7 +116,9 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         words.push_back(segment.word);
         allFrames += segment.Frames();
         if (segment.word == GarbageWord) garbageFrames += segment.Frames();
-        if (NearMissBesideGarbage(grammar, s)) words.back() = segment.word.substr(segment.confusion.size() + 2);
+        if (NearMissBesideGarbage(grammar, s) || (local && !interim && NearMissOutscored(grammar, s, *local, weights))) {
+            words.back() = segment.word.substr(segment.confusion.size() + 2);
+        }
     }
     // A wrong word or two leave some garbage; only more than that hints at
     // a different sentence, and should not count against the words around

@@ -20,6 +20,7 @@
 // tuning split of the speech benchmark's synthetic voices
 // (bench/speech/TrainConfidence.py); the held-out split checks them.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ struct ConfidenceWeights {
     int besideWrongMost = 3;
     // A word decoded again so must clear this much more confidence.
     double besideWrongMargin = 0.0;
+    // At the end, a near miss heard where the expected word itself, decoded
+    // again between the same neighbours, scores better than the near miss
+    // by more than this per frame (nats) is judged as the word, by the
+    // evidence. Off when not set.
+    std::optional<double> nearMissOutscoredLead;
 
     static ConfidenceWeights Fitted();
 };

@@ -332,6 +332,40 @@ TEST(WordLocalEvidence, TheNearMissLeadPerFrameOfTheWord) {
     }
 }
 
+TEST(WordLocalEvidence, ANearMissTheWordOutscoresIsJudgedAsTheWordAtTheEnd) {
+    // "should" heard as "shout" between two words said: decoded again, the
+    // word itself scores 10 nats (1 per frame) better or worse than it.
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -20.0, 2), NearMiss("d>t", "should", 10, 19), Segment("train", 20, 29, -20.0, 4),
+                        Segment("more", 30, 39, -20.0, 2)};
+    const std::vector<std::string> word = {"we", "should", "train"}, miss = {"we", "~d>t~should", "train"};
+    struct Case {
+        const char* name;
+        std::optional<double> lead;
+        double wordScore;
+        bool interim;
+        bool matched;
+    };
+    const std::vector<Case> cases = {
+        {"off", std::nullopt, -190.0, false, false},
+        {"the word better by more than asked", 0.5, -190.0, false, true},
+        {"better, but by less than asked", 1.5, -190.0, false, false},
+        {"the near miss better", 0.0, -210.0, false, false},
+        {"within what is asked of a worse word", -1.5, -210.0, false, true},
+        {"while speaking: never", 0.5, -190.0, true, false},
+    };
+    for (const Case& c : cases) {
+        ConfidenceWeights weights = ConfidenceWeights::Fitted();
+        weights.nearMissOutscoredLead = c.lead;
+        FakeScorer scorer;
+        scorer.scores = {{word, c.wordScore}, {miss, -200.0}};
+        const std::vector<PositionJudgement> judged =
+            JudgePositions({"we", "should", "train", "more"}, grammar, EvenLoop(), weights, &scorer, c.interim);
+        EXPECT_EQ(judged.at(1).matched, c.matched) << c.name;
+        EXPECT_TRUE(judged.at(2).matched) << c.name;
+    }
+}
+
 // "the" sits in doubt before "budget", a word the grammar forced onto
 // another one ("contract"); decoded without "budget" it is plainly said.
 TEST(WordLocalEvidence, AWordInDoubtBesideAWrongWordIsDecodedAgainWithoutIt) {
