@@ -368,6 +368,8 @@ int main(int argc, char** argv) {
                    "extra confidence for a word decoded again without its wrong neighbour");
     app.add_option("--near-miss-outscored", settings.confidence.nearMissOutscoredLead,
                    "a near miss the word outscores by more than this per frame (nats) is judged as the word");
+    app.add_flag_callback("--no-near-miss-outscored", [&] { settings.confidence.nearMissOutscoredLead.reset(); },
+                          "judge every heard near miss wrong, however close its word scored");
     app.add_flag("!--garbage-before-wrong-counts", settings.confidence.garbageBeforeWrongWord,
                  "garbage in the next word's place counts against a word");
     app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");

@@ -27,6 +27,9 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197, 0.0};
     weights.bias = 3.0120;
     weights.earlyMargin = 1.95;
+    // Within 0.15 or 0.3 a frame alike, the tuning split judged 95.2 against
+    // 95.1 % of said words correct, near misses and substitutions unchanged.
+    weights.nearMissOutscoredLead = -0.15;
     return weights;
 }
 

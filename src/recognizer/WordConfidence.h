@@ -65,7 +65,8 @@ struct ConfidenceWeights {
     // At the end, a near miss heard where the expected word itself, decoded
     // again between the same neighbours, scores better than the near miss
     // by more than this per frame (nats) is judged as the word, by the
-    // evidence. Off when not set.
+    // evidence (the benefit of the doubt goes to the learner). Off when not
+    // set.
     std::optional<double> nearMissOutscoredLead;
 
     static ConfidenceWeights Fitted();
