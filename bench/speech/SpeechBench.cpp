@@ -57,10 +57,14 @@ using Vell::Bench::Utterance;
 
 struct Collected : IRecognitionReports {
     std::map<int, bool> verdicts;
+    std::set<int> earlyAt;  // reported correct while speaking
     int early = 0;
     bool stopping = false;
     void CorrectWordIndex(int index) override {
-        if (!verdicts[index] && !stopping) ++early;
+        if (!verdicts[index] && !stopping) {
+            ++early;
+            earlyAt.insert(index);
+        }
         verdicts[index] = true;
     }
     void InCorrectWordIndex(int index) override { verdicts.try_emplace(index, false); }
@@ -77,6 +81,7 @@ struct Outcome {
     std::vector<PositionJudgement> judgements;
     std::vector<std::string> confusions;
     int fillerFrames = 0;
+    std::set<int> earlyAt;
 };
 
 // Why a said word was judged wrong: next to the substituted word (its
@@ -157,6 +162,7 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
         outcome.decodeSeconds = figures.decodeSeconds;
         outcome.stopMs = figures.stopSeconds * 1000.0;
         outcome.early = reports.early;
+        outcome.earlyAt = reports.earlyAt;
         outcome.sequenceDecodes = figures.sequenceDecodes;
         outcome.sequenceSeconds = figures.sequenceSeconds;
         outcome.judgements = figures.finalJudgements;
@@ -176,6 +182,10 @@ void HearLearner(const std::vector<Utterance>& set, std::size_t learner, const R
             for (std::size_t i = 0; i < n; ++i) {
                 const bool right = utterance.truth[i] < 0 || (utterance.truth[i] == 1) == outcome.ours[i];
                 line += std::string(" ") + (outcome.ours[i] ? "+" : "-") + (right ? "" : "!");
+            }
+            if (!reports.earlyAt.empty()) {
+                line += " | early";
+                for (int at : reports.earlyAt) line += " " + std::to_string(at);
             }
             line += " | heard: " + TranscriptText(figures.finalHeard);
             if (figures.warp != 1.0) line += " | warp " + std::to_string(figures.warp);
@@ -206,6 +216,9 @@ struct Figures {
     int early = 0, correctReports = 0, used = 0, sequenceDecodes = 0, words = 0;
     int neighbours = 0, neighboursCorrect = 0;
     int nearMissRejected = 0, hintsRight = 0;
+    // Words reported correct while speaking that the release would have
+    // judged wrong: near misses, other unsaid words, said words.
+    int nearMissEarlyOverruled = 0, unsaidEarlyOverruled = 0, saidEarlyOverruled = 0;
     std::map<Loss, int> losses;
     std::vector<double> stops;
 
@@ -214,6 +227,9 @@ struct Figures {
         ours.Add(utterance.truth, outcome.ours);
         if (utterance.kind == Kind::NearMiss) {
             const auto at = static_cast<std::size_t>(utterance.wrongAt);
+            const bool finalHeard = at < outcome.judgements.size() && outcome.judgements[at].Heard() &&
+                                    (at >= outcome.confusions.size() || outcome.confusions[at].empty());
+            if (outcome.ours[at] && outcome.earlyAt.contains(utterance.wrongAt) && !finalHeard) ++nearMissEarlyOverruled;
             if (!outcome.ours[at]) {
                 ++nearMissRejected;
                 hintsRight += at < outcome.confusions.size() && outcome.confusions[at] == utterance.confusion;
@@ -227,6 +243,16 @@ struct Figures {
             }
         }
         byKind[utterance.kind].Add(utterance.truth, outcome.ours);
+        for (std::size_t i = 0; i < utterance.truth.size(); ++i) {
+            const bool overruled = outcome.earlyAt.contains(static_cast<int>(i)) &&
+                                   !(i < outcome.judgements.size() && outcome.judgements[i].Heard());
+            if (!overruled || utterance.truth[i] < 0) continue;
+            if (utterance.truth[i] == 1) {
+                ++saidEarlyOverruled;
+            } else if (utterance.kind != Kind::NearMiss) {
+                ++unsaidEarlyOverruled;
+            }
+        }
         for (std::size_t i = 0; i < utterance.truth.size(); ++i) {
             if (utterance.truth[i] == 1 && !outcome.ours[i]) ++losses[LossOf(utterance, outcome, i)];
         }
@@ -283,6 +309,8 @@ void PrintSummary(const char* name, Figures& f, bool baseline) {
                 "stop p95 %.1f ms\n",
                 Pct(f.ours.saidCorrect, f.ours.saidJudged), f.SubstitutedAcceptedPct(),
                 Pct(f.ours.unsaidCorrect, f.ours.unsaidJudged), f.Rtf(), f.StopP95());
+    std::printf("  reported while speaking, judged wrong at the release: near misses %d, other unsaid words %d, "
+                "said words %d\n", f.nearMissEarlyOverruled, f.unsaidEarlyOverruled, f.saidEarlyOverruled);
     std::printf("  said words lost:");
     for (Loss loss : {Loss::Boundary, Loss::NearMiss, Loss::Fillers, Loss::Missing, Loss::Confidence}) {
         std::printf(" %s %d", LossNames[static_cast<int>(loss)], f.losses[loss]);
@@ -336,12 +364,21 @@ int main(int argc, char** argv) {
     app.add_flag("--veto", veto, "with --language-model: it only vetoes words it heard as different words");
     app.add_flag("!--no-confidence", confidence, "accept every word the grammar search matched");
     app.add_option("--early-margin", settings.confidence.earlyMargin, "extra confidence for reports while speaking");
+    app.add_option("--beside-wrong-margin", settings.confidence.besideWrongMargin,
+                   "extra confidence for a word decoded again without its wrong neighbour");
+    app.add_option("--near-miss-outscored", settings.confidence.nearMissOutscoredLead,
+                   "a near miss the word outscores by more than this per frame (nats) is judged as the word");
+    app.add_flag_callback("--no-near-miss-outscored", [&] { settings.confidence.nearMissOutscoredLead.reset(); },
+                          "judge every heard near miss wrong, however close its word scored");
     app.add_flag("!--garbage-before-wrong-counts", settings.confidence.garbageBeforeWrongWord,
                  "garbage in the next word's place counts against a word");
     app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");
     app.add_option("--near-miss-penalty", settings.decoder.nearMissPenalty, "grammar: penalty for a near miss (nats)");
     app.add_option("--weak-near-miss-penalty", settings.decoder.weakNearMissPenalty,
                    "grammar: penalty for an added vowel or a final d said as t (nats)");
+    app.add_option("--near-miss-hold", settings.nearMissHoldLead,
+                   "no report while speaking for a word whose near miss comes within this many nats of it");
+    app.add_flag("!--no-near-miss-hold", settings.holdCloseNearMisses, "report words while speaking whatever their near misses");
     app.add_flag("!--no-near-misses", settings.decoder.nearMisses, "no near misses of the expected words");
     app.add_option("--loop-penalty", settings.decoder.phoneLoopPenalty, "phone loop: penalty per phone (nats)");
     std::string featuresPath;

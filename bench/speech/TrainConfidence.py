@@ -17,7 +17,8 @@ import argparse
 import math
 
 FEATURES = ["loop gain per frame", "loop gain total / 10", "own score per frame", "phones per frame",
-            "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10", "phone edits per phone"]
+            "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10", "phone edits per phone",
+            "near-miss lead per frame"]
 
 
 def read(path):
@@ -78,7 +79,7 @@ def score(raw, bias, x):
     return bias + sum(a * v for a, v in zip(raw, x))
 
 
-SUBSTITUTED, OMITTED, DIFFERENT_LINE = 1, 2, 3
+SUBSTITUTED, OMITTED, DIFFERENT_LINE, NEAR_MISS = 1, 2, 3, 4
 
 
 def figures(rows, raw, bias, margin=0.0, kinds=(SUBSTITUTED, OMITTED, DIFFERENT_LINE)):
@@ -97,8 +98,13 @@ def main():
     parser.add_argument("--accept-unsaid-early", type=float, default=0.5,
                         help="percent of all unsaid tuning words accepted while speaking")
     parser.add_argument("--iterations", type=int, default=400)
+    parser.add_argument("--drop", type=int, action="append", default=[],
+                        help="leave this feature (0-based) out of the fit: its weight is 0")
     args = parser.parse_args()
     rows = read(args.features)
+    for r in rows:
+        for j in args.drop:
+            r["x"][j] = 0.0
     tune = [r for r in rows if r["split"] == "tune"]
     held = [r for r in rows if r["split"] != "tune"]
     if not all(any(r["matched"] and r["truth"] == t for r in tune) for t in (0, 1)):
@@ -125,7 +131,8 @@ def main():
             s, u = figures(part, raw, bias)
             se, ue = figures(part, raw, bias, margin)
             kinds = []
-            for kind, label in ((SUBSTITUTED, "substituted"), (OMITTED, "omitted"), (DIFFERENT_LINE, "different line")):
+            for kind, label in ((SUBSTITUTED, "substituted"), (OMITTED, "omitted"), (DIFFERENT_LINE, "different line"),
+                                (NEAR_MISS, "near miss")):
                 kinds.append("%s %.1f %%" % (label, figures(part, raw, bias, kinds=(kind,))[1]))
             both = figures(part, raw, bias, kinds=(SUBSTITUTED, OMITTED))[1]
             print("%-8s said %.1f %%, substituted or omitted accepted %.1f %%, all unsaid %.1f %% (%s; early margin: "

@@ -34,6 +34,9 @@ public:
     // when those frames were not heard.
     virtual std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences,
                                                      int firstFrame, int lastFrame) = 0;
+    // The names of the near misses of the word named `name` that may stand
+    // in a sequence in its place; none by default.
+    virtual std::vector<std::string> NearMisses(const std::string& /*name*/) { return {}; }
 };
 
 struct LocalScores {
@@ -51,6 +54,14 @@ inline constexpr int LocalEdgeFrames = 20;
 LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer, bool leftNeighbour = true,
                         bool rightNeighbour = true);
 
+// How much better the stretch of ScoreAround (both neighbours taking part)
+// scores with the word `at` itself than with the best of `misses` (its near
+// misses' decoder names) in its place, all decoded in one pass (nats);
+// nothing when the word's own sequence cannot be followed, and
+// LocalGainLimit per frame of the word when none of the misses can.
+std::optional<double> NearMissLead(const Heard& grammar, std::size_t at, const std::vector<std::string>& misses,
+                                   ISequenceScorer& scorer);
+
 // The scorer of a listening period: a word sequence decoder over the
 // period's audio, with the channel normalisation the grammar search used.
 // Remembers every stretch it scored, so a word judged again in a later
@@ -66,6 +77,7 @@ public:
     void Reset(std::vector<float> cepstralMean);
     std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences, int firstFrame,
                                              int lastFrame) override;
+    std::vector<std::string> NearMisses(const std::string& name) override { return _decoder.NearMissNames(name); }
     // Decodes made since Reset, and the seconds they took (for benchmarks).
     int Decodes() const { return _decodes; }
     double Seconds() const { return _seconds; }

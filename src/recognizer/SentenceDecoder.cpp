@@ -262,6 +262,11 @@ bool SentenceDecoder::AddWord(const std::string& word, const std::string& name) 
     return added;
 }
 
+std::vector<std::string> SentenceDecoder::NearMissNames(const std::string& name) const {
+    const auto it = _nearMissNames.find(name);
+    return it == _nearMissNames.end() ? std::vector<std::string>{} : it->second;
+}
+
 bool SentenceDecoder::Prepare(const std::vector<std::string>& expected) {
     _prepared = false;
     if (!_decoder) return false;

@@ -162,6 +162,11 @@ public:
     Heard Finish();
     bool InUtterance() const { return _inUtterance; }
 
+    // The decoder names of the near misses offered for the expected word
+    // named `name` (a HeardSegment name) once a sentence holding it was
+    // prepared; empty when it has none.
+    std::vector<std::string> NearMissNames(const std::string& name) const;
+
     // Seconds of audio processed since Begin.
     double ProcessedSeconds() const { return static_cast<double>(_samples) / 16000.0; }
 

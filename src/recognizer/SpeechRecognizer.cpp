@@ -175,6 +175,10 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
                 const PositionJudgement& j = judgements[i];
                 heard[i] = j.Heard();
                 early[i] = j.Heard() && j.settled && (!_settings.confidenceCheck || j.confidence > _settings.confidence.earlyMargin);
+                // A word reported already needs no more checks.
+                if (early[i] && _positions[i].state != TranscriptPosition::State::Heard) {
+                    early[i] = !NearMissClose(hypotheses.grammar, j);
+                }
             }
             SendTranscript(false, heard);
             Send(_verdicts->PartialJudged(early));
@@ -185,6 +189,18 @@ std::size_t SpeechRecognizer::Decode(std::size_t maxSamples, bool interim) {
         _figures.decodeSeconds += SecondsSince(start);
     }
     return done;
+}
+
+bool SpeechRecognizer::NearMissClose(const Heard& grammar, const PositionJudgement& judgement) {
+    if (!_settings.holdCloseNearMisses || !_scorer || judgement.segment < 0) return false;
+    const auto at = static_cast<std::size_t>(judgement.segment);
+    if (at >= grammar.segments.size()) return false;
+    // A near miss beside garbage judged as the word by its evidence.
+    if (!grammar.segments[at].confusion.empty()) return true;
+    const std::vector<std::string> misses = _scorer->NearMisses(grammar.segments[at].name);
+    if (misses.empty()) return false;
+    const std::optional<double> lead = NearMissLead(grammar, at, misses, *_scorer);
+    return !lead || *lead < _settings.nearMissHoldLead;
 }
 
 void SpeechRecognizer::WarmUp() {

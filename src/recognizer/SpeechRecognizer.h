@@ -48,6 +48,12 @@ struct RecognizerSettings {
     Agreement agreement = Agreement::All;
     // Interim hypotheses that must agree before a word is reported early.
     int stablePartials = 3;
+    // A word whose near miss (offered by the grammar) comes within this
+    // many nats of it over the frames around it, decoded again with each in
+    // its place, is not reported while the learner speaks: at the release
+    // the near miss may still win. Needs the confidence check.
+    bool holdCloseNearMisses = true;
+    double nearMissHoldLead = 10.0;
     // Audio between two interim hypotheses (100 ms).
     std::size_t partialEverySamples = 1600;
     // Speaker adaptation: over the first `warpChoicePeriods` listening
@@ -114,6 +120,9 @@ private:
     Hypotheses Interim();
     Hypotheses Finish();
     std::vector<PositionJudgement> JudgeHeard(const Hypotheses& hypotheses, bool interim);
+    // Whether a word about to be reported while speaking has a near miss
+    // close enough to take its place at the release.
+    bool NearMissClose(const Heard& grammar, const PositionJudgement& judgement);
     void Send(const std::vector<WordVerdict>& verdicts);
     // Sends the aligned transcript when it changed; while speaking, the
     // positions `interimHeard` are heard too.

@@ -17,10 +17,19 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // Fitted with bench/speech/TrainConfidence.py --accept-unsaid 5 on the
     // tuning split's eight voices heard with the noise floor (at most 5 % of
     // its substituted or omitted words accepted; 0.5 % of all its unsaid
-    // words while speaking).
-    weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197};
+    // words while speaking). Refitted after the neighbour rule (the local
+    // evidence of a word beside a wrong one decoded again without it), the
+    // same features gave the same trade-off, within 0.1 point. The near-miss lead
+    // stays at 0: fitted with it, or added as a penalty where a near miss
+    // comes close, it rejected more near misses but judged fewer said words
+    // correct at the same share of substitutions accepted (at 5.9 %: 47.7
+    // -> 52.3 % near misses rejected, 95.1 -> 92.7 % said).
+    weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197, 0.0};
     weights.bias = 3.0120;
     weights.earlyMargin = 1.95;
+    // Within 0.15 or 0.3 a frame alike, the tuning split judged 95.2 against
+    // 95.1 % of said words correct, near misses and substitutions unchanged.
+    weights.nearMissOutscoredLead = -0.15;
     return weights;
 }
 
@@ -72,6 +81,24 @@ bool NearMissBesideGarbage(const Heard& grammar, std::size_t at) {
     return before || after;
 }
 
+double NearMissLeadPerFrame(const Heard& grammar, std::size_t at, ISequenceScorer& local) {
+    const std::vector<std::string> misses = local.NearMisses(grammar.segments[at].name);
+    if (misses.empty()) return NearMissLeadLimit;
+    const std::optional<double> lead = NearMissLead(grammar, at, misses, local);
+    if (!lead) return -NearMissLeadLimit;
+    return std::clamp(*lead / std::max(1, grammar.segments[at].Frames()), -NearMissLeadLimit, NearMissLeadLimit);
+}
+
+bool NearMissOutscored(const Heard& grammar, std::size_t at, ISequenceScorer& local, const ConfidenceWeights& weights) {
+    const HeardSegment& segment = grammar.segments[at];
+    if (!weights.nearMissOutscoredLead || segment.confusion.empty()) return false;
+    const std::string prefix = "~" + segment.confusion + "~";
+    if (!segment.name.starts_with(prefix)) return false;
+    // The near miss's lead over the word is the word's shortfall.
+    const std::optional<double> lead = NearMissLead(grammar, at, {segment.name.substr(prefix.size())}, local);
+    return lead && -*lead / std::max(1, segment.Frames()) > *weights.nearMissOutscoredLead;
+}
+
 // What the word's own sequence scores above another, per frame of the word.
 double LocalGain(const std::optional<double>& with, const std::optional<double>& other, int frames) {
     if (!with) return -LocalGainLimit;
@@ -92,7 +119,9 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         words.push_back(segment.word);
         allFrames += segment.Frames();
         if (segment.word == GarbageWord) garbageFrames += segment.Frames();
-        if (NearMissBesideGarbage(grammar, s)) words.back() = segment.word.substr(segment.confusion.size() + 2);
+        if (NearMissBesideGarbage(grammar, s) || (local && !interim && NearMissOutscored(grammar, s, *local, weights))) {
+            words.back() = segment.word.substr(segment.confusion.size() + 2);
+        }
     }
     // A wrong word or two leave some garbage; only more than that hints at
     // a different sentence, and should not count against the words around
@@ -108,6 +137,7 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         const HeardSegment& word = grammar.segments[at];
         PositionJudgement& judgement = judgements[i];
         judgement.matched = true;
+        judgement.segment = h;
         judgement.settled = at + (interim && local ? 2 : 1) < grammar.segments.size();
         const double frames = std::max(1, word.Frames());
         const double loop = ScoreOverFrames(phones, word.firstFrame, word.lastFrame);
@@ -126,13 +156,15 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
                               garbageBeyond,
                               0.0,
                               0.0,
-                              PhoneDisagreement(word, phones)};
+                              PhoneDisagreement(word, phones),
+                              0.0};
         double confidence = weights.bias;
         for (std::size_t f = 0; f < ConfidenceFeatureCount; ++f) confidence += weights.feature[f] * judgement.features[f];
         // The local evidence moves the confidence by at most this much; where
         // that cannot change the verdict asked for (reported while speaking,
         // or heard at the end) the decode is spared.
-        const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0);
+        const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0) +
+                             NearMissLeadLimit * std::abs(weights.feature[9]);
         const double line = interim ? weights.earlyMargin : 0.0;
         const bool decisive = checkAll || (confidence - reach <= line && confidence + reach > line);
         if (local && decisive && (judgement.settled || !interim)) {
@@ -141,6 +173,10 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
             judgement.features[7] = judgement.features[6] * frames / 10.0;
             localPart[i] = weights.feature[6] * judgement.features[6] + weights.feature[7] * judgement.features[7];
             confidence += localPart[i];
+            if (checkAll || weights.feature[9] != 0.0) {
+                judgement.features[9] = NearMissLeadPerFrame(grammar, at, *local);
+                confidence += weights.feature[9] * judgement.features[9];
+            }
         }
         judgement.confidence = confidence;
     }
@@ -181,7 +217,7 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         const double part = weights.feature[6] * gain + weights.feature[7] * gain * frames / 10.0;
         judgement.features[6] = gain;
         judgement.features[7] = gain * frames / 10.0;
-        judgement.confidence += part - localPart[i];
+        judgement.confidence += part - localPart[i] - weights.besideWrongMargin;
         // Garbage after it is the wrong word's doing too: spilling over from
         // the word after it, or the boundaries that the word before it
         // pulled.

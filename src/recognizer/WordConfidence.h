@@ -13,13 +13,14 @@
 //   - how far the phones the phone loop heard there are from the word's;
 //   - whether garbage follows it, and how much of the utterance beyond a
 //     third or so is garbage (then it is likely another sentence);
-//   - the frames around it decoded again with and without it
-//     (LocalEvidence.h).
+//   - the frames around it decoded again with and without it, and with
+//     each of its near misses in its place (LocalEvidence.h).
 // A weighted sum of these is the word's confidence; the word counts as heard
 // when it is positive. The weights were fitted by logistic regression on the
 // tuning split of the speech benchmark's synthetic voices
 // (bench/speech/TrainConfidence.py); the held-out split checks them.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@
 namespace Vell::Recognizer {
 
 // The evidence about one expected word, in the order of ConfidenceWeights::feature.
-inline constexpr std::size_t ConfidenceFeatureCount = 9;
+inline constexpr std::size_t ConfidenceFeatureCount = 10;
 using ConfidenceFeatures = std::array<double, ConfidenceFeatureCount>;
 
 struct ConfidenceWeights {
@@ -40,8 +41,11 @@ struct ConfidenceWeights {
     // per frame of the word (nats, within +-LocalGainLimit) and in all (tens
     // of nats); edits between the phones the phone loop heard over the word
     // and the word's own, per phone of the word (at most
-    // PhoneDisagreementLimit).
-    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    // PhoneDisagreementLimit); decoded again with each of the word's near
+    // misses in its place, how much better the word scores than the best of
+    // them per frame of the word (NearMissLead, within +-NearMissLeadLimit;
+    // the limit for a word without near misses).
+    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double bias = 0.0;
     // Words reported while the learner still speaks need this much more.
     double earlyMargin = 1.0;
@@ -56,6 +60,14 @@ struct ConfidenceWeights {
     // new local evidence replaces the old, and garbage after it no longer
     // counts against it. 0: never.
     int besideWrongMost = 3;
+    // A word decoded again so must clear this much more confidence.
+    double besideWrongMargin = 0.0;
+    // At the end, a near miss heard where the expected word itself, decoded
+    // again between the same neighbours, scores better than the near miss
+    // by more than this per frame (nats) is judged as the word, by the
+    // evidence (the benefit of the doubt goes to the learner). Off when not
+    // set.
+    std::optional<double> nearMissOutscoredLead;
 
     static ConfidenceWeights Fitted();
 };
@@ -63,6 +75,7 @@ struct ConfidenceWeights {
 struct PositionJudgement {
     bool matched = false;     // the alignment matched the word
     bool settled = false;     // more was heard after it
+    int segment = -1;         // the grammar hypothesis's segment matched, when matched
     double confidence = 0.0;  // meaningful when matched
     ConfidenceFeatures features{};
     bool Heard() const { return matched && confidence > 0.0; }
@@ -72,6 +85,7 @@ struct PositionJudgement {
 // much per frame; one that cannot be left out (or heard alone) gains it.
 inline constexpr double LocalGainLimit = 10.0;
 inline constexpr double PhoneDisagreementLimit = 2.0;
+inline constexpr double NearMissLeadLimit = 2.0;
 
 // One judgement per expected position. `grammar` is the grammar search's
 // hypothesis, `phones` the phone loop's over the same audio. `local`

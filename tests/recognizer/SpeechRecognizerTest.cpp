@@ -222,6 +222,24 @@ TEST_F(SpeechRecognizerTest, ReportsWhileSpeakingAreNeverContradicted) {
     for (auto [index, n] : wrong) EXPECT_EQ(n, 1) << "word " << index;
 }
 
+TEST_F(SpeechRecognizerTest, ANearMissIsNotSettledAsTheWordWhileSpeaking) {
+    // "abailable" (v said as b) and "nexto": while the line goes on, the
+    // grammar search holds "available" with more heard after it; only at
+    // the release does its near miss win. A word reported correct cannot
+    // be taken back, so it must not be reported before.
+    const std::string sentence = "Certainly are you available next Tuesday afternoon";
+    std::vector<int16_t> audio = Testing::Synthesise("Certainly. Are you abailable nexto Tuesday afternoon?", {"en-us", 160});
+    ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+    audio.insert(audio.end(), 3200, 0);
+    const std::vector<WordVerdict> early = Listen(sentence, audio);
+    for (const WordVerdict& v : early) EXPECT_NE(v.index, 3) << "\"available\" reported while speaking";
+    const auto outcome = reports->Outcome();
+    ASSERT_EQ(outcome.size(), 7u);
+    EXPECT_FALSE(outcome.at(3)) << "the near miss is judged wrong at the release";
+    EXPECT_EQ(reports->transcripts.back(), "certainly are you [available|v>b] [next|+vowel] tuesday afternoon");
+    EXPECT_FALSE(early.empty()) << "the words without a close near miss are still reported while speaking";
+}
+
 TEST_F(SpeechRecognizerTest, SilenceGivesNoCorrectWord) {
     Listen(Line, std::vector<int16_t>(16000 * 2, 0));
     const auto outcome = reports->Outcome();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -47,6 +48,9 @@ TEST(WordConfidence, EvidenceOfMatchedWords) {
         JudgePositions({"we", "need", "the", "report"}, grammar, EvenLoop(), ConfidenceWeights::Fitted());
     ASSERT_EQ(judged.size(), 4u);
     EXPECT_FALSE(judged[2].matched) << "garbage stands for \"the\"";
+    EXPECT_EQ(judged[2].segment, -1);
+    EXPECT_EQ(judged[1].segment, 1);
+    EXPECT_EQ(judged[3].segment, 3) << "the segment after the garbage";
 
     ASSERT_TRUE(judged[1].matched);
     EXPECT_TRUE(judged[1].settled);
@@ -192,7 +196,12 @@ TEST(WordConfidence, PhoneEditsBetweenThePhoneLoopAndTheWord) {
 // Answers from a table of sequences and records what it was asked.
 struct FakeScorer : ISequenceScorer {
     std::map<std::vector<std::string>, double> scores;  // sequences missing here cannot be followed
+    std::map<std::string, std::vector<std::string>> misses;  // per word name, its near misses
     std::vector<std::tuple<std::vector<std::vector<std::string>>, int, int>> asked;
+    std::vector<std::string> NearMisses(const std::string& name) override {
+        auto it = misses.find(name);
+        return it == misses.end() ? std::vector<std::string>{} : it->second;
+    }
     std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences, int first,
                                              int last) override {
         asked.emplace_back(sequences, first, last);
@@ -252,6 +261,108 @@ TEST(WordLocalEvidence, ANeighbourJudgedWrongCanBeLeftOutOfTheStretch) {
         EXPECT_EQ(std::get<0>(scorer.asked[0]), c.sequences) << c.left << c.right;
         EXPECT_EQ(std::get<1>(scorer.asked[0]), c.first) << c.left << c.right;
         EXPECT_EQ(std::get<2>(scorer.asked[0]), c.last) << c.left << c.right;
+    }
+}
+
+TEST(WordLocalEvidence, ANearMissIsDecodedInTheWordsPlaceBetweenItsNeighbours) {
+    Heard grammar;
+    grammar.segments = {Segment("are", 5, 14, -30.0, 2), Segment("available", 15, 44, -90.0, 8),
+                        Segment("next", 45, 59, -40.0, 4)};
+    const std::vector<std::string> misses = {"~v>b~available", "~+vowel~available"};
+    const Sequences asked = {{"are", "available", "next"}, {"are", "~v>b~available", "next"},
+                             {"are", "~+vowel~available", "next"}};
+    struct Case {
+        const char* name;
+        std::map<std::vector<std::string>, double> scores;
+        std::optional<double> lead;
+    };
+    const std::vector<Case> cases = {
+        {"the word well ahead",
+         {{asked[0], -300.0}, {asked[1], -340.0}, {asked[2], -320.0}}, 20.0},  // against the best near miss
+        {"a near miss better", {{asked[0], -300.0}, {asked[1], -290.0}, {asked[2], -320.0}}, -10.0},
+        {"no near miss followed", {{asked[0], -300.0}}, LocalGainLimit * 30},
+        {"the word not followed", {{asked[1], -290.0}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FakeScorer scorer;
+        scorer.scores = c.scores;
+        EXPECT_EQ(NearMissLead(grammar, 1, misses, scorer), c.lead) << c.name;
+        ASSERT_EQ(scorer.asked.size(), 1u) << c.name << ": one pass for the word and its near misses";
+        EXPECT_EQ(std::get<0>(scorer.asked[0]), asked) << c.name;
+        EXPECT_EQ(std::get<1>(scorer.asked[0]), 5) << c.name;
+        EXPECT_EQ(std::get<2>(scorer.asked[0]), 59) << c.name;
+    }
+    FakeScorer scorer;
+    EXPECT_EQ(NearMissLead(grammar, 3, misses, scorer), std::nullopt) << "no such segment";
+    EXPECT_TRUE(scorer.asked.empty());
+}
+
+TEST(WordLocalEvidence, TheNearMissLeadPerFrameOfTheWord) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
+    const std::vector<std::string> need = {"we", "need", "it"}, needt = {"we", "~d>t~need", "it"};
+    struct Case {
+        const char* name;
+        bool hasMisses;
+        std::map<std::vector<std::string>, double> scores;
+        double lead;
+    };
+    const std::vector<Case> cases = {
+        {"no near misses", false, {{need, -300.0}}, NearMissLeadLimit},
+        {"ahead by 10 over 20 frames", true, {{need, -300.0}, {needt, -310.0}}, 0.5},
+        {"behind by 20", true, {{need, -300.0}, {needt, -280.0}}, -1.0},
+        {"far behind", true, {{need, -300.0}, {needt, -100.0}}, -NearMissLeadLimit},
+        {"the word not followed", true, {{needt, -300.0}}, -NearMissLeadLimit},
+    };
+    for (const Case& c : cases) {
+        FakeScorer scorer;
+        scorer.scores = c.scores;
+        if (c.hasMisses) scorer.misses["need"] = {"~d>t~need"};
+        const PositionJudgement judged =
+            JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, false, true).at(1);
+        EXPECT_DOUBLE_EQ(judged.features[9], c.lead) << c.name;
+    }
+    ConfidenceWeights weights = ConfidenceWeights::Fitted();
+    weights.feature[9] = 0.0;
+    FakeScorer scorer;
+    scorer.misses["need"] = {"~d>t~need"};
+    JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), weights, &scorer, false, false);
+    for (const auto& [sequences, first, last] : scorer.asked) {
+        EXPECT_EQ(std::count(sequences.begin(), sequences.end(), needt), 0) << "not decoded where it does not count";
+    }
+}
+
+TEST(WordLocalEvidence, ANearMissTheWordOutscoresIsJudgedAsTheWordAtTheEnd) {
+    // "should" heard as "shout" between two words said: decoded again, the
+    // word itself scores 10 nats (1 per frame) better or worse than it.
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -20.0, 2), NearMiss("d>t", "should", 10, 19), Segment("train", 20, 29, -20.0, 4),
+                        Segment("more", 30, 39, -20.0, 2)};
+    const std::vector<std::string> word = {"we", "should", "train"}, miss = {"we", "~d>t~should", "train"};
+    struct Case {
+        const char* name;
+        std::optional<double> lead;
+        double wordScore;
+        bool interim;
+        bool matched;
+    };
+    const std::vector<Case> cases = {
+        {"off", std::nullopt, -190.0, false, false},
+        {"the word better by more than asked", 0.5, -190.0, false, true},
+        {"better, but by less than asked", 1.5, -190.0, false, false},
+        {"the near miss better", 0.0, -210.0, false, false},
+        {"within what is asked of a worse word", -1.5, -210.0, false, true},
+        {"while speaking: never", 0.5, -190.0, true, false},
+    };
+    for (const Case& c : cases) {
+        ConfidenceWeights weights = ConfidenceWeights::Fitted();
+        weights.nearMissOutscoredLead = c.lead;
+        FakeScorer scorer;
+        scorer.scores = {{word, c.wordScore}, {miss, -200.0}};
+        const std::vector<PositionJudgement> judged =
+            JudgePositions({"we", "should", "train", "more"}, grammar, EvenLoop(), weights, &scorer, c.interim);
+        EXPECT_EQ(judged.at(1).matched, c.matched) << c.name;
+        EXPECT_TRUE(judged.at(2).matched) << c.name;
     }
 }
 
