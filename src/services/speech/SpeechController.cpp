@@ -1,5 +1,7 @@
 #include "services/speech/SpeechController.h"
 
+#include <algorithm>
+#include <charconv>
 #include <concepts>
 
 #include "engine/core/GameObject.h"
@@ -120,6 +122,7 @@ void SpeechController::OnStartListening(Events::StartListeningEvent& e) {
         if (!CreateEngine()) return;
         _speechEngine->Initialise();
     }
+    _stopsBeforeListening = _stopsRequested;
     // Lines that begin alike share the key; the whole sentence tells them apart.
     if (!e.sentence().empty()) {
         _speechEngine->StartListening(e.dialogueID(), e.sentence());
@@ -136,6 +139,9 @@ void SpeechController::OnStopListening(Events::StopListeningEvent& e) {
 }
 
 void SpeechController::ReceivedReportsDelivered(const std::string& stop) {
+    long number = 0;
+    const auto [end, error] = std::from_chars(stop.data(), stop.data() + stop.size(), number);
+    if (error == std::errc() && end == stop.data() + stop.size()) _stopsDelivered = std::max(_stopsDelivered, number);
     if (stop != std::to_string(_stopsRequested)) {
         // A stop before the latest one (listening stopped while the engine was
         // still starting): the reports awaited are still to come.
@@ -146,7 +152,15 @@ void SpeechController::ReceivedReportsDelivered(const std::string& stop) {
     if (_bus) _bus->Publish(Events::SpeechReportsDeliveredEvent());
 }
 
+bool SpeechController::StaleReport(const char* what, const std::string& text) {
+    if (!_speechEngine || !_speechEngine->ReportsAfterStop() || _stopsDelivered >= _stopsBeforeListening) return false;
+    Log::Info(std::string("SpeechController: ") + what + " \"" + text + "\" of an earlier line dropped (stop " +
+              std::to_string(_stopsBeforeListening) + " not yet delivered)");
+    return true;
+}
+
 void SpeechController::Report(const std::string& wordIndex, bool isCorrect) {
+    if (StaleReport(isCorrect ? "correct word" : "incorrect word", wordIndex)) return;
     const std::optional<std::int32_t> index = ParseWordIndex(wordIndex);
     if (!index || !_bus) return;
     _bus->Publish(Events::ReceivedSpokenWordEvent(*index, isCorrect));
@@ -157,6 +171,7 @@ void SpeechController::ReceivedCorrectWordIndex(const std::string& wordIndex) { 
 void SpeechController::ReceivedInCorrectWordIndex(const std::string& wordIndex) { Report(wordIndex, false); }
 
 void SpeechController::ReceivedRealtimeSpeechResult(const std::string& result) {
+    if (StaleReport("transcript", result)) return;
     if (_bus) _bus->Publish(Events::HeardRealtimeSpeechEvent(result));
 }
 

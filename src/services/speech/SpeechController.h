@@ -128,6 +128,13 @@ private:
     Events::EventController* _bus = nullptr;
     std::unique_ptr<ISpeechEngine> _speechEngine;
     long _stopsRequested = 0;  // StopListening calls made to _speechEngine
+    // Of an engine that reports after a stop: the stops requested before the
+    // current listening began, and the latest stop whose reports have all
+    // come. Reports that come while an earlier stop's are still owed are that
+    // earlier line's (a line scored without them has moved on): dropped.
+    long _stopsBeforeListening = 0;
+    long _stopsDelivered = 0;
+    bool StaleReport(const char* what, const std::string& text);
     Engine::ResourcePath _debugSpeechTester;
 };
 

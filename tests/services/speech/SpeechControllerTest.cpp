@@ -16,7 +16,9 @@ using namespace Vell::Events;
 // Records the calls the controller makes.
 struct FakeEngine : ISpeechEngine {
     std::vector<std::string>* calls;
-    explicit FakeEngine(std::vector<std::string>* c) : calls(c) {}
+    bool reportsAfterStop = false;
+    explicit FakeEngine(std::vector<std::string>* c, bool afterStop = false) : calls(c), reportsAfterStop(afterStop) {}
+    bool ReportsAfterStop() const override { return reportsAfterStop; }
     void Initialise() override { calls->push_back("Initialise"); }
     void CreateLanguageModel(const std::string& id, const std::vector<std::string>& sentences, std::int32_t n) override {
         std::string call = "CreateLanguageModel(" + id + "|";
@@ -45,13 +47,13 @@ protected:
         logId = Engine::Log::AddObserver([this](Engine::LogLevel, std::string_view text) { log.emplace_back(text); });
     }
 
-    SpeechController& Make(bool engineCanBeMade = true) {
+    SpeechController& Make(bool engineCanBeMade = true, bool reportsAfterStop = false) {
         SpeechServices services;
         services.bus = &bus;
-        services.engineFactory = [this, engineCanBeMade]() -> std::unique_ptr<ISpeechEngine> {
+        services.engineFactory = [this, engineCanBeMade, reportsAfterStop]() -> std::unique_ptr<ISpeechEngine> {
             ++enginesMade;
             if (!engineCanBeMade) return nullptr;
-            return std::make_unique<FakeEngine>(&calls);
+            return std::make_unique<FakeEngine>(&calls, reportsAfterStop);
         };
         auto& object = world.CreateObject("SpeechController");
         return object.AddComponent<SpeechController>(SpeechEngineKind::Recognizer, services);
@@ -133,6 +135,52 @@ TEST_F(SpeechControllerTest, WordReportsBecomeEventsWhenTheyAreIntegers) {
         world.Step(1.0 / 60);
         EXPECT_EQ(words, c.published) << c.method << " '" << c.argument << "'";
     }
+}
+
+// The engine reports a line's last words after its stop, on its own thread.
+// A line scored without them (they were late) moves on; when they come, the
+// next line is listening already, and they must not light its words.
+TEST_F(SpeechControllerTest, ReportsOfAnEarlierLineThatComeLateAreDropped) {
+    Make(true, true);
+    std::vector<std::string> heard;
+    bus.Subscribe(EventDelegate<HeardRealtimeSpeechEvent>(this, "heard", [&](HeardRealtimeSpeechEvent& e) {
+        heard.push_back(e.speechText());
+    }));
+    auto post = [&](const char* method, const char* argument) {
+        world.Messages().PostNamed("SpeechController", method, argument);
+        world.Step(1.0 / 60);
+    };
+    bus.Publish(StartListeningEvent("Hi"));
+    post("ReceivedCorrectWordIndex", "0");  // while speaking: the line's own
+    bus.Publish(StopListeningEvent());
+    bus.Publish(StartListeningEvent("Next"));  // stop 1's reports still owed
+    post("ReceivedCorrectWordIndex", "4");
+    post("ReceivedInCorrectWordIndex", "5");
+    post("ReceivedRealtimeSpeechResult", "hi there");
+    EXPECT_EQ(words, (std::vector<std::pair<int, bool>>{{0, true}}));
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(Logged("SpeechController: correct word \"4\" of an earlier line dropped (stop 1 not yet delivered)"));
+
+    post(ISpeechEngine::ReportsDeliveredMessage, "1");  // stop 1 done: what follows is the new line's
+    post("ReceivedCorrectWordIndex", "1");
+    post("ReceivedRealtimeSpeechResult", "next");
+    EXPECT_EQ(words, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"next"}));
+
+    // After the new line's own stop, its late reports still count until the next listening.
+    bus.Publish(StopListeningEvent());
+    post("ReceivedInCorrectWordIndex", "2");
+    EXPECT_EQ(words.back(), (std::pair<int, bool>{2, false}));
+}
+
+TEST_F(SpeechControllerTest, AnEngineThatReportsOnlyWhileListeningIsNeverFiltered) {
+    Make(true, false);
+    bus.Publish(StartListeningEvent("Hi"));
+    bus.Publish(StopListeningEvent());
+    bus.Publish(StartListeningEvent("Next"));  // no delivered notice will ever come
+    world.Messages().PostNamed("SpeechController", "ReceivedCorrectWordIndex", "3");
+    world.Step(1.0 / 60);
+    EXPECT_EQ(words, (std::vector<std::pair<int, bool>>{{3, true}}));
 }
 
 TEST_F(SpeechControllerTest, TheLiveTranscriptIsPublishedAsHeardSpeech) {
