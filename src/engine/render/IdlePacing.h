@@ -2,11 +2,11 @@
 // The window loop's frame rate: the full rate while the learner is doing
 // something or the screen is moving, a lower one once all is quiet. Quiet
 // means, for a while: no input, nothing held down (a held talk button is
-// activity however still the pointer is), and no frame that changed more
-// than a small part of the screen (a fade, a slide or a camera pan keeps
-// the full rate; a glowing monitor or a blinking caret does not), no
-// sound playing (words lit as a line is spoken keep step with it) and no
-// work running that moves on once a frame.
+// activity however still the pointer is), no frame that changed more than
+// a small part of the screen (a fade, a slide or a camera pan keeps the
+// full rate; a glowing monitor or a blinking caret does not), no sound
+// playing (words lit as a line is spoken keep step with it) and no work
+// running that moves on once a frame.
 // Fed once per frame; it keeps no clock of its own.
 #include "engine/core/InputEvent.h"
 
@@ -15,7 +15,7 @@ namespace Vell::Engine {
 struct IdlePacingSettings {
     double activeFramesPerSecond = 60;
     double idleFramesPerSecond = 20;
-    double quietSeconds = 1.0;       // how long all must be quiet before the rate drops
+    double quietSeconds = 1.0;         // how long all must be quiet before the rate drops
     double smallChangeFraction = 0.1;  // of the screen's pixels painted in one frame
 };
 
