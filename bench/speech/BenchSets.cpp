@@ -139,6 +139,15 @@ const std::vector<Learner>& Learners() {
         {"lead-in", Espeak("en-us+f4", 170), Lead(Condition::LeadIn::Alternate)},
         {"lead-in", Espeak("en-gb-scotland", 165), Lead(Condition::LeadIn::LowNoise)},
         {"lead-in", Festival("kal_diphone"), Lead(Condition::LeadIn::Alternate)},
+        // Tuning voices in recording conditions unlike the held-out ones
+        // (white noise, other rooms, another tempo); tuning lines only.
+        {"tune-noise", Espeak("en-us+f3", 140), Noise(15, "whitenoise")},
+        {"tune-noise", Espeak("en-us+m3", 195), Noise(25, "whitenoise")},
+        {"tune-noise", Espeak("en-gb+Annie", 145), Noise(25, "whitenoise")},
+        {"tune-noise", Espeak("en-gb-x-rp", 175), Noise(15, "whitenoise")},
+        {"tune-reverb", Espeak("en-us", 160), Sox({"reverb", "30", "80", "90"})},
+        {"tune-reverb", Espeak("en-us+Andy", 180), Sox({"reverb", "65", "30", "35", "100", "15"})},
+        {"tune-tempo", Espeak("en-us+klatt", 165), Sox({"tempo", "1.1"})},
         {"near-miss-tune", Espeak("en-us", 160), {}},
         {"near-miss-tune", Espeak("en-us+klatt", 165), {}},
         {"near-miss", Espeak("en-us+f4", 170), {}},
@@ -149,14 +158,15 @@ const std::vector<Learner>& Learners() {
     return learners;
 }
 
-bool IsTuning(const std::string& set) { return set == "tune" || set == "near-miss-tune"; }
+bool IsTuning(const std::string& set) { return set.starts_with("tune") || set == "near-miss-tune"; }
 
 std::vector<Utterance> MakeSet(const std::vector<std::string>& sets) {
     std::vector<Utterance> out;
     const auto& learners = Learners();
     for (std::size_t v = 0; v < learners.size(); ++v) {
         const Learner& learner = learners[v];
-        const bool tuningVoice = IsTuning(learner.set);
+        const bool tuningVoice = learner.set == "tune";
+        const bool tuningCondition = !tuningVoice && IsTuning(learner.set);
         auto wanted = [&](const std::string& set) {
             return sets.empty() || std::find(sets.begin(), sets.end(), set) != sets.end();
         };
@@ -176,6 +186,7 @@ std::vector<Utterance> MakeSet(const std::vector<std::string>& sets) {
         }
         for (std::size_t l = 0; l < Lines.size(); ++l) {
             const Line& line = Lines[l];
+            if (tuningCondition && line.heldOut) continue;
             // The tuning voices' held-out lines are a held-out set of their own.
             const std::string set = tuningVoice && line.heldOut ? "espeak-new-lines" : learner.set;
             if (!wanted(set)) continue;

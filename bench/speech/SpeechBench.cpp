@@ -7,8 +7,8 @@
 // streamed to the recogniser in 100 ms pieces as a microphone would deliver
 // it; the same audio can also go through a general language model with the
 // same word alignment (the baseline). Decoder settings and weights are tuned
-// on the "tune" set only; each set's figures are printed, and the held-out
-// sets' together.
+// on the tuning sets only (BenchSets.h: IsTuning); each set's figures are
+// printed, and the held-out sets' together.
 //
 // Contents: HearLearner (one learner's utterances through the recogniser and
 // the baseline); Loss (why a said word was judged wrong); Figures and
@@ -16,7 +16,7 @@
 // figures).
 //
 // Figures (last lines), for the held-out sets together (heldout_*), the
-// lead-in set (leadin_*) and the tuning set (tune_*): said_correct_pct (said words judged correct),
+// lead-in set (leadin_*) and the tuning sets together (tune_*): said_correct_pct (said words judged correct),
 // substituted_accepted_pct (the one substituted or omitted word of a line
 // otherwise said right, judged correct), different_line_accepted_pct (words
 // of the line listened for judged correct when another line was said),
@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> sets, voices;
     std::vector<std::string> options;
     app.add_option("--threads", threads, "voices decoded in parallel (one recogniser each)");
-    app.add_option("--set", sets, "sets to run (tune, espeak-new-lines, espeak-voices, festival, speed-pitch, reverb, "
+    app.add_option("--set", sets, "sets to run (tune, tune-noise, tune-reverb, tune-tempo, espeak-new-lines, espeak-voices, festival, speed-pitch, reverb, "
                                   "noise-20db, noise-10db, lead-in, near-miss-tune, near-miss); all when none");
     app.add_option("--voice", voices, "only the learners of these voices (en-us+Andy, kal_diphone, ...); all when none");
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
@@ -447,7 +447,7 @@ int main(int argc, char** argv) {
     for (auto& thread : pool) thread.join();
 
     if (!featuresPath.empty()) {
-        // One line per judged word: split, kind, voice, truth, matched,
+        // One line per judged word: split, set, kind, voice, truth, matched,
         // utterance, word, then the features.
         std::FILE* out = std::fopen(featuresPath.c_str(), "w");
         if (!out) {
@@ -459,8 +459,8 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < outcome.judgements.size() && i < set[u].truth.size(); ++i) {
                 const PositionJudgement& j = outcome.judgements[i];
                 const std::vector<std::string> expected = Text::ExpectedWords(set[u].sentence);
-                std::fprintf(out, "%s %d %s %d %d %zu %s", Vell::Bench::IsTuning(set[u].set) ? "tune" : "held-out",
-                             static_cast<int>(set[u].kind), Vell::Bench::Learners()[set[u].learner].voice.name.c_str(), set[u].truth[i], j.matched ? 1 : 0, u,
+                std::fprintf(out, "%s %s %d %s %d %d %zu %s", Vell::Bench::IsTuning(set[u].set) ? "tune" : "held-out",
+                             set[u].set.c_str(), static_cast<int>(set[u].kind), Vell::Bench::Learners()[set[u].learner].voice.name.c_str(), set[u].truth[i], j.matched ? 1 : 0, u,
                              i < expected.size() ? expected[i].c_str() : "?");
                 for (double f : j.features) std::fprintf(out, " %.5f", f);
                 std::fprintf(out, "\n");

@@ -5,13 +5,15 @@
     bench/speech/TrainConfidence.py words.txt
 
 Fits a logistic regression (classes weighted equally) to the words of the
-tuning split that the grammar search matched, telling words said from words
-not said, then moves the bias so that at most --accept-unsaid percent of the
-tuning split's substituted or omitted words (the hard unsaid words: the one
-wrong word of a line otherwise said right) stay accepted, and at most
---accept-unsaid-early percent of all its unsaid words while speaking. Prints the weights as C++ and the
-figures the weights give on both splits (words the grammar search did not
-match count as judged wrong). Plain Python, no packages needed.
+tuning split (all its sets, or those given with --fit-set) that the grammar
+search matched, telling words said from words not said, then moves the bias
+so that at most --accept-unsaid percent of those substituted or omitted words
+(the hard unsaid words: the one wrong word of a line otherwise said right)
+stay accepted, and at most --accept-unsaid-early percent of all their unsaid
+words while speaking. Prints the weights as C++ and the figures the weights
+give on both splits and on each tuning set (words the grammar search did not
+match count as judged wrong). --weights reports given weights unchanged.
+Plain Python, no packages needed.
 """
 import argparse
 import math
@@ -26,11 +28,11 @@ def read(path):
     with open(path) as f:
         for line in f:
             parts = line.split()
-            if len(parts) != 7 + len(FEATURES):
+            if len(parts) != 8 + len(FEATURES):
                 continue
-            rows.append({"split": parts[0], "kind": int(parts[1]), "voice": parts[2], "truth": int(parts[3]),
-                         "matched": parts[4] == "1", "utterance": int(parts[5]), "word": parts[6],
-                         "x": [float(v) for v in parts[7:]]})
+            rows.append({"split": parts[0], "set": parts[1], "kind": int(parts[2]), "voice": parts[3],
+                         "truth": int(parts[4]), "matched": parts[5] == "1", "utterance": int(parts[6]),
+                         "word": parts[7], "x": [float(v) for v in parts[8:]]})
     return rows
 
 
@@ -100,6 +102,10 @@ def main():
     parser.add_argument("--iterations", type=int, default=400)
     parser.add_argument("--drop", type=int, action="append", default=[],
                         help="leave this feature (0-based) out of the fit: its weight is 0")
+    parser.add_argument("--fit-set", action="append", default=[],
+                        help="fit (and place the bias) on the words of this tuning set only; all tuning sets when none")
+    parser.add_argument("--weights", type=float, nargs=len(FEATURES) + 1, metavar="W",
+                        help="do not fit: report these weights (features, then the bias) as they are")
     args = parser.parse_args()
     rows = read(args.features)
     for r in rows:
@@ -109,24 +115,30 @@ def main():
     held = [r for r in rows if r["split"] != "tune"]
     if not all(any(r["matched"] and r["truth"] == t for r in tune) for t in (0, 1)):
         raise SystemExit("%s: no matched said and unsaid words of the tuning split to fit" % args.features)
-    raw, bias = fit(tune, args.iterations, 0.3, 1e-3)
+    fitted = [r for r in tune if not args.fit_set or r["set"] in args.fit_set]
+    if args.weights:
+        raw, bias = list(args.weights[:-1]), args.weights[-1]
+    else:
+        raw, bias = fit(fitted, args.iterations, 0.3, 1e-3)
 
     def shift_for(limit, kinds):
         # The smallest shift of the bias (in steps of 0.05) that keeps the
         # unsaid tuning words of these kinds accepted at or under the limit.
         for step in range(-200, 400):
             shift = step / 20.0
-            if figures(tune, raw, bias - shift, kinds=kinds)[1] <= limit:
+            if figures(fitted, raw, bias - shift, kinds=kinds)[1] <= limit:
                 return shift
         return 20.0
 
-    shift = shift_for(args.accept_unsaid, (SUBSTITUTED, OMITTED))
+    shift = 0.0 if args.weights else shift_for(args.accept_unsaid, (SUBSTITUTED, OMITTED))
     bias -= shift
     margin = max(0.0, shift_for(args.accept_unsaid_early, (SUBSTITUTED, OMITTED, DIFFERENT_LINE)) - shift)
     print("    weights.feature = {%s};" % ", ".join("%.4f" % a for a in raw))
     print("    weights.bias = %.4f;" % bias)
     print("    weights.earlyMargin = %.2f;" % margin)
-    for name, part in (("tune", tune), ("held-out", held)):
+    parts = [("tune", tune)] + [(name, [r for r in tune if r["set"] == name])
+                                for name in sorted({r["set"] for r in tune})] + [("held-out", held)]
+    for name, part in parts:
         if part:
             s, u = figures(part, raw, bias)
             se, ue = figures(part, raw, bias, margin)
@@ -135,7 +147,7 @@ def main():
                                 (NEAR_MISS, "near miss")):
                 kinds.append("%s %.1f %%" % (label, figures(part, raw, bias, kinds=(kind,))[1]))
             both = figures(part, raw, bias, kinds=(SUBSTITUTED, OMITTED))[1]
-            print("%-8s said %.1f %%, substituted or omitted accepted %.1f %%, all unsaid %.1f %% (%s; early margin: "
+            print("%-14s said %.1f %%, substituted or omitted accepted %.1f %%, all unsaid %.1f %% (%s; early margin: "
                   "%.1f %% / %.1f %%)" % (name, s, both, u, ", ".join(kinds), se, ue))
 
 

@@ -23,7 +23,10 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // stays at 0: fitted with it, or added as a penalty where a near miss
     // comes close, it rejected more near misses but judged fewer said words
     // correct at the same share of substitutions accepted (at 5.9 %: 47.7
-    // -> 52.3 % near misses rejected, 95.1 -> 92.7 % said).
+    // -> 52.3 % near misses rejected, 95.1 -> 92.7 % said). Refitted on the
+    // tuning voices in white noise, other rooms and another tempo as well,
+    // the weights traded along the same curve (held out: said 93.4 -> 91.7 %,
+    // substitutions accepted 7.7 -> 6.1 %), so these stay.
     weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197, 0.0};
     weights.bias = 3.0120;
     weights.earlyMargin = 1.95;
