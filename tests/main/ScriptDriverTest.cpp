@@ -168,3 +168,32 @@ TEST_F(DriverFixture, InteractiveRunAnswersEveryLineAndGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "log" condition asks every frame; each ask looks only at what is new,
+// and must still find a line written after an earlier ask missed it.
+TEST(LogHistory, FindsLinesWrittenBeforeAndAfterEarlierAsks) {
+    Program::LogHistory history;
+    Engine::Log::Info("Scene loaded: Start");
+    EXPECT_TRUE(history.Contains("Scene loaded"));
+    EXPECT_TRUE(history.Contains("Scene loaded"));  // found stays found
+    EXPECT_FALSE(history.Contains("Challenge completed"));
+    EXPECT_FALSE(history.Contains("Challenge completed"));
+    Engine::Log::Info("Loading scene EP1_Meeting");
+    Engine::Log::Info("Challenge completed, CurrentLevelID: EP1_Meeting");
+    EXPECT_TRUE(history.Contains("Challenge completed"));
+    EXPECT_TRUE(history.Contains("Start"));  // asked first now: the whole history
+    EXPECT_FALSE(history.Contains("EP2"));
+}
+
+TEST(LogHistory, ManyDifferentTextsAskedForStillFindWhatIsThere) {
+    Program::LogHistory history;
+    Engine::Log::Info("the line to find");
+    for (int i = 0; i < 10000; ++i) EXPECT_FALSE(history.Contains("absent " + std::to_string(i)));
+    EXPECT_TRUE(history.Contains("line to find"));
+    Engine::Log::Info("absent 3");
+    EXPECT_TRUE(history.Contains("absent 3"));
+}
+
+}  // namespace
