@@ -96,10 +96,13 @@ std::string SilenceFillerDictionary() {
 
 // The sentence language model search starts from the frequent words.
 std::string FrequentWordDictionary(const PronunciationDictionary& pronunciations, const std::vector<std::string>& words) {
+    // Both are shared for the whole process (FrequentWords, PronunciationDictionary::Shared),
+    // so their addresses name them.
     static std::mutex mutex;
-    static std::map<const std::vector<std::string>*, std::string> paths;
+    static std::map<std::pair<const PronunciationDictionary*, const std::vector<std::string>*>, std::string> paths;
     std::lock_guard lock(mutex);
-    if (auto it = paths.find(&words); it != paths.end() && std::filesystem::exists(it->second)) return it->second;
+    const auto key = std::make_pair(&pronunciations, &words);
+    if (auto it = paths.find(key); it != paths.end() && std::filesystem::exists(it->second)) return it->second;
     std::string text;
     for (const std::string& word : words) {
         const auto* variants = pronunciations.Find(word);
@@ -109,7 +112,7 @@ std::string FrequentWordDictionary(const PronunciationDictionary& pronunciations
         }
     }
     std::string path = WriteTemporaryFile("vell-words", text);
-    if (!path.empty()) paths[&words] = path;
+    if (!path.empty()) paths[key] = path;
     return path;
 }
 

@@ -336,6 +336,13 @@ TEST_F(WordSequenceSearch, AWordSaidCostsMuchToLeaveOutAndAWordNotSaidDoesNot) {
     }
 }
 
+TEST_F(WordSequenceSearch, AWordPreparedAgainNamesItsNearMissesOnce) {
+    const std::vector<std::string> first = decoder->NearMissNames("report");
+    ASSERT_FALSE(first.empty()) << "\"report\" has near misses (r/l at least)";
+    ASSERT_TRUE(decoder->Prepare({"the", "report", "is", "ready"}));  // a later line with the same word
+    EXPECT_EQ(decoder->NearMissNames("report"), first);
+}
+
 TEST_F(WordSequenceSearch, SequencesThatCannotBeFollowedScoreNothing) {
     const std::vector<int16_t> audio = Testing::Synthesise("send me the report", {"en-us", 160});
     ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
