@@ -51,18 +51,37 @@ Surroundings Around(const Heard& grammar, std::size_t at, bool leftNeighbour, bo
 }  // namespace
 
 LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer, bool leftNeighbour,
-                        bool rightNeighbour) {
+                        bool rightNeighbour, bool alignPhones) {
     LocalScores scores;
     if (at >= grammar.segments.size()) return scores;
+    const HeardSegment& word = grammar.segments[at];
     const Surroundings around = Around(grammar, at, leftNeighbour, rightNeighbour);
     scores.firstFrame = around.firstFrame;
     scores.lastFrame = around.lastFrame;
     // A word heard alone has no neighbours to leave it out between.
-    std::vector<std::vector<std::string>> sequences = {around.With({grammar.segments[at].name})};
-    if (!around.before.empty() || !around.after.empty()) sequences.push_back(around.With({}));
-    const std::vector<std::optional<double>> scored = scorer.Score(sequences, scores.firstFrame, scores.lastFrame);
-    if (scored.size() > 0) scores.with = scored[0];
-    if (scored.size() > 1) scores.without = scored[1];
+    std::vector<std::vector<std::string>> sequences = {around.With({word.name})};
+    const bool leaveOut = !around.before.empty() || !around.after.empty();
+    if (leaveOut) sequences.push_back(around.With({}));
+    std::vector<std::string> phones;
+    if (alignPhones) {
+        for (const std::string& phone : word.pronunciation) phones.push_back(PhoneName(phone));
+    }
+    if (!phones.empty()) sequences.push_back(around.With(phones));
+    std::vector<Heard> paths;
+    const std::vector<std::optional<double>> scored =
+        scorer.Score(sequences, scores.firstFrame, scores.lastFrame, phones.empty() ? nullptr : &paths);
+    if (scored.size() != sequences.size()) return scores;
+    scores.with = scored[0];
+    if (leaveOut) scores.without = scored[1];
+    if (!phones.empty() && paths.size() == sequences.size() && scored.back()) {
+        const std::vector<HeardSegment>& path = paths.back().segments;
+        if (path.size() == sequences.back().size()) {
+            const auto first = path.begin() + static_cast<std::ptrdiff_t>(around.before.size());
+            std::vector<HeardSegment> aligned(first, first + static_cast<std::ptrdiff_t>(phones.size()));
+            for (std::size_t k = 0; k < aligned.size(); ++k) aligned[k].pronunciation = {word.pronunciation[k]};
+            scores.phones = std::move(aligned);
+        }
+    }
     return scores;
 }
 
@@ -85,27 +104,44 @@ std::optional<double> NearMissLead(const Heard& grammar, std::size_t at, const s
 
 void PeriodSequenceScorer::Reset(std::vector<float> cepstralMean) {
     _mean = std::move(cepstralMean);
-    _scores.clear();
+    _scored.clear();
     _decodes = 0;
     _seconds = 0.0;
 }
 
 std::vector<std::optional<double>> PeriodSequenceScorer::Score(const std::vector<std::vector<std::string>>& sequences,
-                                                                int firstFrame, int lastFrame) {
-    std::vector<std::optional<double>> scores(sequences.size());
-    if (firstFrame < 0 || lastFrame < firstFrame) return scores;
+                                                                int firstFrame, int lastFrame,
+                                                                std::vector<Heard>* paths) {
     auto key = std::make_tuple(sequences, firstFrame, lastFrame);
-    if (auto it = _scores.find(key); it != _scores.end()) return it->second;
+    auto it = _scored.find(key);
+    if (it == _scored.end()) {
+        Scored scored;
+        scored.scores.resize(sequences.size());
+        scored.paths.resize(sequences.size());
+        if (const std::span<const int16_t> samples = Stretch(firstFrame, lastFrame); !samples.empty()) {
+            ++_decodes;
+            const auto start = std::chrono::steady_clock::now();
+            scored.scores = _decoder.SequenceScores(sequences, samples, _mean, &scored.paths);
+            _seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (Heard& path : scored.paths) {
+                for (HeardSegment& segment : path.segments) {
+                    segment.firstFrame += firstFrame;
+                    segment.lastFrame += firstFrame;
+                }
+            }
+        }
+        it = _scored.emplace(std::move(key), std::move(scored)).first;
+    }
+    if (paths) *paths = it->second.paths;
+    return it->second.scores;
+}
+
+std::span<const int16_t> PeriodSequenceScorer::Stretch(int firstFrame, int lastFrame) const {
+    if (firstFrame < 0 || lastFrame < firstFrame) return {};
     const std::size_t begin = static_cast<std::size_t>(firstFrame) * FrameShift;
     const std::size_t end = std::min(_audio.size(), static_cast<std::size_t>(lastFrame) * FrameShift + FrameLength);
-    if (begin + FrameLength <= end) {
-        ++_decodes;
-        const auto start = std::chrono::steady_clock::now();
-        scores = _decoder.SequenceScores(sequences, std::span<const int16_t>(_audio.data() + begin, end - begin), _mean);
-        _seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    _scores.emplace(std::move(key), scores);
-    return scores;
+    if (begin + FrameLength > end) return {};
+    return {_audio.data() + begin, end - begin};
 }
 
 }  // namespace Vell::Recognizer

@@ -31,9 +31,12 @@ public:
     // The acoustic scores of frames [firstFrame, lastFrame] forced through
     // each of `sequences` (of HeardSegment names), decoded
     // together; nothing for a sequence that cannot be followed, and for all
-    // when those frames were not heard.
+    // when those frames were not heard. With `paths`, also each sequence's
+    // best path, its frames counted from the start of the utterance (empty
+    // when not followed).
     virtual std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences,
-                                                     int firstFrame, int lastFrame) = 0;
+                                                     int firstFrame, int lastFrame,
+                                                     std::vector<Heard>* paths = nullptr) = 0;
     // The names of the near misses of the word named `name` that may stand
     // in a sequence in its place; none by default.
     virtual std::vector<std::string> NearMisses(const std::string& /*name*/) { return {}; }
@@ -42,6 +45,12 @@ public:
 struct LocalScores {
     std::optional<double> with, without;
     int firstFrame = 0, lastFrame = 0;  // the stretch decoded again
+    // Asked for: the word aligned phone by phone in the same pass, through
+    // its neighbours and its phones one by one, each a one-phone
+    // pseudo-word (as the phone loop hears phones, so that their scores
+    // compare); the word's phones' segments in order, nothing when that
+    // cannot be followed or the word's phones are not known.
+    std::optional<std::vector<HeardSegment>> phones;
 };
 
 // The two decodes for the segment `at` of `grammar` (a matched word). A
@@ -52,7 +61,7 @@ struct LocalScores {
 // boundary): the stretch ends that many frames beyond the word instead.
 inline constexpr int LocalEdgeFrames = 20;
 LocalScores ScoreAround(const Heard& grammar, std::size_t at, ISequenceScorer& scorer, bool leftNeighbour = true,
-                        bool rightNeighbour = true);
+                        bool rightNeighbour = true, bool alignPhones = false);
 
 // How much better the stretch of ScoreAround (both neighbours taking part)
 // scores with the word `at` itself than with the best of `misses` (its near
@@ -76,7 +85,7 @@ public:
     // A new period (or the same audio decoded afresh): forgets all scores.
     void Reset(std::vector<float> cepstralMean);
     std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences, int firstFrame,
-                                             int lastFrame) override;
+                                             int lastFrame, std::vector<Heard>* paths = nullptr) override;
     std::vector<std::string> NearMisses(const std::string& name) override { return _decoder.NearMissNames(name); }
     // Decodes made since Reset, and the seconds they took (for benchmarks).
     int Decodes() const { return _decodes; }
@@ -86,7 +95,14 @@ private:
     SentenceDecoder& _decoder;
     const std::vector<int16_t>& _audio;
     std::vector<float> _mean;
-    std::map<std::tuple<std::vector<std::vector<std::string>>, int, int>, std::vector<std::optional<double>>> _scores;
+    // The samples of frames [firstFrame, lastFrame]; empty when not heard.
+    std::span<const int16_t> Stretch(int firstFrame, int lastFrame) const;
+
+    struct Scored {
+        std::vector<std::optional<double>> scores;
+        std::vector<Heard> paths;
+    };
+    std::map<std::tuple<std::vector<std::vector<std::string>>, int, int>, Scored> _scored;
     int _decodes = 0;
     double _seconds = 0.0;
 };

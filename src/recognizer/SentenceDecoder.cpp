@@ -44,11 +44,7 @@ constexpr std::array<const char*, 39> ModelPhones = {
     "AA", "AE", "AH", "AO", "AW", "AY", "B", "CH", "D", "DH", "EH", "ER", "EY", "F", "G", "HH", "IH", "IY", "JH", "K",
     "L", "M", "N", "NG", "OW", "OY", "P", "R", "S", "SH", "T", "TH", "UH", "UW", "V", "W", "Y", "Z", "ZH"};
 
-std::string PseudoWord(const char* phone) {
-    std::string word = "_";
-    for (const char* p = phone; *p; ++p) word += static_cast<char>(*p - 'A' + 'a');
-    return word;
-}
+std::string PseudoWord(const char* phone) { return PhoneName(phone); }
 
 // Writes text to a new file in the temporary folder, named from `prefix`;
 // its path, or empty when it cannot be written.
@@ -129,6 +125,12 @@ std::string NameFor(const std::string& word) {
 int32 Penalty(logmath_t* logmath, double nats) { return logmath_ln_to_log(logmath, -nats); }
 
 }  // namespace
+
+std::string PhoneName(const std::string& phone) {
+    std::string word = "_";
+    for (char c : phone) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
 
 std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& settings) {
     RouteSphinxLog();
@@ -630,8 +632,10 @@ std::vector<int> SentenceDecoder::SetSequences(const std::vector<std::vector<std
 
 std::vector<std::optional<double>> SentenceDecoder::SequenceScores(const std::vector<std::vector<std::string>>& sequences,
                                                                    std::span<const int16_t> samples,
-                                                                   const std::vector<float>& mean) {
+                                                                   const std::vector<float>& mean,
+                                                                   std::vector<Heard>* paths) {
     std::vector<std::optional<double>> scores(sequences.size());
+    if (paths) paths->assign(sequences.size(), Heard{});
     if (!_decoder || !_prepared || _settings.search != SearchKind::WordSequence || samples.empty()) return scores;
     std::vector<std::vector<std::string>> usable;
     std::vector<std::size_t> from;
@@ -676,6 +680,7 @@ std::vector<std::optional<double>> SentenceDecoder::SequenceScores(const std::ve
         fsg->final_state = ends[k];
         double acoustic = 0.0;
         std::vector<std::string> heard;
+        Heard path;
         for (ps_seg_t* seg = ps_seg_iter(_decoder); seg; seg = ps_seg_next(seg)) {
             int32 ascr = 0, lscr = 0, lback = 0;
             ps_seg_prob(seg, &ascr, &lscr, &lback);
@@ -687,16 +692,29 @@ std::vector<std::optional<double>> SentenceDecoder::SequenceScores(const std::ve
             if (const auto paren = word.find('('); paren != std::string::npos && paren > 0 && word.back() == ')') {
                 word.resize(paren);
             }
+            if (paths) {
+                HeardSegment segment;
+                ps_seg_frames(seg, &segment.firstFrame, &segment.lastFrame);
+                segment.acoustic = ascr * natsPerUnit;
+                segment.name = word;
+                segment.word = word.front() == '_' ? std::string(GarbageWord) : word;
+                path.segments.push_back(std::move(segment));
+            }
             heard.push_back(std::move(word));
         }
         // The path must have followed the sequence to its end (the library
         // returns the best partial path otherwise).
-        if (heard == usable[k]) scores[from[k]] = acoustic;
+        if (heard == usable[k]) {
+            scores[from[k]] = acoustic;
+            if (paths) (*paths)[from[k]] = std::move(path);
+        }
     }
     for (std::size_t k = 0; k < sequences.size(); ++k) {
         // Repeated sequences share the score of their first copy.
         if (auto it = std::find(usable.begin(), usable.end(), sequences[k]); it != usable.end() && !scores[k]) {
-            scores[k] = scores[from[static_cast<std::size_t>(it - usable.begin())]];
+            const std::size_t first = from[static_cast<std::size_t>(it - usable.begin())];
+            scores[k] = scores[first];
+            if (paths) (*paths)[k] = (*paths)[first];
         }
     }
     return scores;

@@ -189,15 +189,19 @@ public:
     std::vector<float> UtteranceCepstralMean(std::span<const int16_t> samples);
 
     // Word sequence search: decodes `samples` as one utterance through each
-    // of `sequences` (of HeardSegment names), with silence
+    // of `sequences` (of HeardSegment names; a phone's pseudo-word name is
+    // PhoneName), with silence
     // allowed anywhere. All are decoded in one pass, so each frame is scored
     // against the same senones and the scores compare. Per sequence: the
     // acoustic score in nats, or nothing when it could not be followed to
     // its end (or names a word the decoder does not know). The decoder's
     // normalisation is set to `mean` first (when empty: to the model's
     // initial one); the same samples always give the same scores.
+    // With `paths`, also each followed sequence's segments (frames from the
+    // start of `samples`, silence left out; empty for one not followed).
     std::vector<std::optional<double>> SequenceScores(const std::vector<std::vector<std::string>>& sequences,
-                                                      std::span<const int16_t> samples, const std::vector<float>& mean);
+                                                      std::span<const int16_t> samples, const std::vector<float>& mean,
+                                                      std::vector<Heard>* paths = nullptr);
 
 private:
     SentenceDecoder() = default;
@@ -229,6 +233,10 @@ private:
     std::vector<int16_t> _dithered;
     std::vector<float> _initialMean;  // the word sequence search's, before any pass
 };
+
+// The name of a model phone ("TH") in the grammar and word sequence
+// searches: a one-phone pseudo-word, heard as garbage.
+std::string PhoneName(const std::string& phone);
 
 // The words of a hypothesis without garbage, joined by spaces (the interim
 // transcript).

@@ -14,22 +14,26 @@ constexpr double GarbageShareAllowed = 0.3;
 
 ConfidenceWeights ConfidenceWeights::Fitted() {
     ConfidenceWeights weights;
-    // Fitted with bench/speech/TrainConfidence.py --accept-unsaid 5 on the
-    // tuning split's eight voices heard with the noise floor (at most 5 % of
-    // its substituted or omitted words accepted; 0.5 % of all its unsaid
-    // words while speaking). Refitted after the neighbour rule (the local
-    // evidence of a word beside a wrong one decoded again without it), the
-    // same features gave the same trade-off, within 0.1 point. The near-miss lead
-    // stays at 0: fitted with it, or added as a penalty where a near miss
-    // comes close, it rejected more near misses but judged fewer said words
-    // correct at the same share of substitutions accepted (at 5.9 %: 47.7
-    // -> 52.3 % near misses rejected, 95.1 -> 92.7 % said). Refitted on the
-    // tuning voices in white noise, other rooms and another tempo as well,
-    // the weights traded along the same curve (held out: said 93.4 -> 91.7 %,
-    // substitutions accepted 7.7 -> 6.1 %), so these stay.
-    weights.feature = {-0.2134, -0.1158, 0.1001, -8.2745, -2.2168, -16.9870, 0.1082, -0.0195, -0.7197, 0.0};
-    weights.bias = 3.0120;
-    weights.earlyMargin = 1.95;
+    // The confidence of the first ten features was fitted with
+    // bench/speech/TrainConfidence.py --accept-unsaid 5 on the tuning
+    // split's eight voices heard with the noise floor; refits with more
+    // tuning sets, the near-miss lead or products of features traded said
+    // words for substitutions along the same curve. The phone gains (the
+    // word aligned phone by phone) were then fitted on top of it, on the
+    // clean tuning set, from evidence gathered with these weights: that
+    // confidence as one feature and the four phone features, the bias placed
+    // where the most said words are judged correct while at most 13 of the
+    // set's 256 substituted or omitted words are accepted (5 %). On the
+    // tuning set that judged 95.0 % of said words correct with 5.1 %
+    // substitutions accepted, against 94.6 / 5.9 % before, its near misses
+    // rejected as often; the early margin keeps 0.5 % of all unsaid tuning
+    // words from being reported while speaking. The near-miss lead stays
+    // at 0: with it, more near misses were rejected but fewer said words
+    // judged correct.
+    weights.feature = {-0.2504, -0.1359, 0.1175, -9.7106, -2.6015, -19.9352, 0.1270,
+                       -0.0229, -0.8446, 0.0,     -0.1349, -0.4721, 0.5203,   -1.9314};
+    weights.bias = 4.1748;
+    weights.earlyMargin = 2.00;
     // Within 0.15 or 0.3 a frame alike, the tuning split judged 95.2 against
     // 95.1 % of said words correct, near misses and substitutions unchanged.
     weights.nearMissOutscoredLead = -0.15;
@@ -43,6 +47,26 @@ double ScoreOverFrames(const Heard& phones, int first, int last) {
         if (overlap > 0) score += phone.acoustic * overlap / phone.Frames();
     }
     return score;
+}
+
+PhoneGains ScorePhones(const std::optional<std::vector<HeardSegment>>& aligned, const Heard& phones) {
+    PhoneGains gains;
+    if (!aligned || aligned->empty()) return gains;
+    double worst = -PhoneGainLimit, sum = 0.0, worstTotal = -PhoneGainLimit;
+    int shortPhones = 0;
+    for (const HeardSegment& phone : *aligned) {
+        const double loop = ScoreOverFrames(phones, phone.firstFrame, phone.lastFrame);
+        const double gain = std::clamp((loop - phone.acoustic) / std::max(1, phone.Frames()), -PhoneGainLimit, PhoneGainLimit);
+        worst = std::max(worst, gain);
+        worstTotal = std::max(worstTotal, std::clamp((loop - phone.acoustic) / 10.0, -PhoneGainLimit, PhoneGainLimit));
+        if (phone.Frames() <= 3) ++shortPhones;
+        sum += gain;
+    }
+    gains.worst = worst;
+    gains.worstTotal = worstTotal;
+    gains.shortShare = static_cast<double>(shortPhones) / static_cast<double>(aligned->size());
+    gains.mean = sum / static_cast<double>(aligned->size());
+    return gains;
 }
 
 // Edits (insertions, deletions, substitutions) that turn one phone string
@@ -102,11 +126,42 @@ bool NearMissOutscored(const Heard& grammar, std::size_t at, ISequenceScorer& lo
     return lead && -*lead / std::max(1, segment.Frames()) > *weights.nearMissOutscoredLead;
 }
 
+double Confidence(const ConfidenceWeights& weights, const ConfidenceFeatures& features) {
+    double confidence = weights.bias;
+    for (std::size_t f = 0; f < ConfidenceFeatureCount; ++f) confidence += weights.feature[f] * features[f];
+    return confidence;
+}
+
+// How far the phone gains can move the confidence.
+double PhoneReach(const ConfidenceWeights& weights) {
+    return PhoneGainLimit * (std::abs(weights.feature[10]) + std::abs(weights.feature[11]) + std::abs(weights.feature[12])) +
+           std::abs(weights.feature[13]);
+}
+
 // What the word's own sequence scores above another, per frame of the word.
 double LocalGain(const std::optional<double>& with, const std::optional<double>& other, int frames) {
     if (!with) return -LocalGainLimit;
     if (!other) return LocalGainLimit;
     return std::clamp((*with - *other) / std::max(1, frames), -LocalGainLimit, LocalGainLimit);
+}
+
+// Decodes the frames around the matched word `at` again and sets the
+// features that come of it.
+void AddLocalEvidence(const Heard& grammar, std::size_t at, const Heard& phones, const ConfidenceWeights& weights,
+                      ISequenceScorer& local, bool checkAll, PositionJudgement& judgement) {
+    const HeardSegment& word = grammar.segments[at];
+    const bool phonesCount = checkAll || PhoneReach(weights) > 0.0;
+    const LocalScores scores = ScoreAround(grammar, at, local, true, true, phonesCount);
+    judgement.features[6] = LocalGain(scores.with, scores.without, word.Frames());
+    judgement.features[7] = judgement.features[6] * std::max(1, word.Frames()) / 10.0;
+    if (checkAll || weights.feature[9] != 0.0) judgement.features[9] = NearMissLeadPerFrame(grammar, at, local);
+    if (phonesCount) {
+        const PhoneGains gains = ScorePhones(scores.phones, phones);
+        judgement.features[10] = gains.worst;
+        judgement.features[11] = gains.mean;
+        judgement.features[12] = gains.worstTotal;
+        judgement.features[13] = gains.shortShare;
+    }
 }
 
 std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& expected, const Heard& grammar,
@@ -132,7 +187,7 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
     const double garbageShare = allFrames > 0 ? static_cast<double>(garbageFrames) / allFrames : 0.0;
     const double garbageBeyond = std::max(0.0, garbageShare - GarbageShareAllowed);
     const WordAlignment alignment = AlignWords(expected, words);
-    std::vector<double> localPart(expected.size(), 0.0);
+    std::vector<bool> localDone(expected.size(), false);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int h = alignment.matchedHeard[i];
         if (h < 0) continue;
@@ -160,33 +215,38 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
                               0.0,
                               0.0,
                               PhoneDisagreement(word, phones),
+                              0.0,
+                              0.0,
+                              0.0,
+                              0.0,
                               0.0};
-        double confidence = weights.bias;
-        for (std::size_t f = 0; f < ConfidenceFeatureCount; ++f) confidence += weights.feature[f] * judgement.features[f];
         // The local evidence moves the confidence by at most this much; where
         // that cannot change the verdict asked for (reported while speaking,
         // or heard at the end) the decode is spared.
         const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0) +
-                             NearMissLeadLimit * std::abs(weights.feature[9]);
+                             NearMissLeadLimit * std::abs(weights.feature[9]) + PhoneReach(weights);
         const double line = interim ? weights.earlyMargin : 0.0;
-        const bool decisive = checkAll || (confidence - reach <= line && confidence + reach > line);
+        const double before = Confidence(weights, judgement.features);
+        const bool decisive = checkAll || (before - reach <= line && before + reach > line);
         if (local && decisive && (judgement.settled || !interim)) {
-            const LocalScores scores = ScoreAround(grammar, at, *local);
-            judgement.features[6] = LocalGain(scores.with, scores.without, word.Frames());
-            judgement.features[7] = judgement.features[6] * frames / 10.0;
-            localPart[i] = weights.feature[6] * judgement.features[6] + weights.feature[7] * judgement.features[7];
-            confidence += localPart[i];
-            if (checkAll || weights.feature[9] != 0.0) {
-                judgement.features[9] = NearMissLeadPerFrame(grammar, at, *local);
-                confidence += weights.feature[9] * judgement.features[9];
-            }
+            AddLocalEvidence(grammar, at, phones, weights, *local, checkAll, judgement);
+            localDone[i] = true;
         }
-        judgement.confidence = confidence;
+        judgement.confidence = Confidence(weights, judgement.features);
     }
     if (!local || interim || weights.besideWrongMost <= 0) return judgements;
     const auto wrong = static_cast<int>(std::count_if(judgements.begin(), judgements.end(),
                                                       [](const PositionJudgement& j) { return !j.Heard(); }));
     if (wrong > weights.besideWrongMost) return judgements;
+    // The words judged wrong are judged on all their evidence, so that the
+    // rule below compares them whether or not it was needed above (it
+    // cannot make them right).
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        PositionJudgement& judgement = judgements[i];
+        if (!judgement.matched || judgement.Heard() || localDone[i]) continue;
+        AddLocalEvidence(grammar, static_cast<std::size_t>(judgement.segment), phones, weights, *local, checkAll, judgement);
+        judgement.confidence = Confidence(weights, judgement.features);
+    }
     // Decided on the first verdicts only, so that the order of the words
     // does not matter.
     std::vector<bool> wrongAt(expected.size());
@@ -217,17 +277,13 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         const double frames = std::max(1, word.Frames());
         const LocalScores scores = ScoreAround(grammar, at, *local, !leftWrong, !rightWrong);
         const double gain = LocalGain(scores.with, scores.without, word.Frames());
-        const double part = weights.feature[6] * gain + weights.feature[7] * gain * frames / 10.0;
         judgement.features[6] = gain;
         judgement.features[7] = gain * frames / 10.0;
-        judgement.confidence += part - localPart[i] - weights.besideWrongMargin;
         // Garbage after it is the wrong word's doing too: spilling over from
         // the word after it, or the boundaries that the word before it
         // pulled.
-        if (judgement.features[4] > 0.0) {
-            judgement.features[4] = 0.0;
-            judgement.confidence -= weights.feature[4];
-        }
+        judgement.features[4] = 0.0;
+        judgement.confidence = Confidence(weights, judgement.features) - weights.besideWrongMargin;
     }
     return judgements;
 }

@@ -14,7 +14,12 @@
 //   - whether garbage follows it, and how much of the utterance beyond a
 //     third or so is garbage (then it is likely another sentence);
 //   - the frames around it decoded again with and without it, and with
-//     each of its near misses in its place (LocalEvidence.h).
+//     each of its near misses in its place (LocalEvidence.h);
+//   - the same frames aligned through the word's phones one by one: how
+//     much worse than the phone loop its worst phone and its phones on
+//     average score, and how many phones were squeezed to their shortest
+//     (a word said with one sound wrong has one bad phone, which the
+//     average over the word's frames hides).
 // A weighted sum of these is the word's confidence; the word counts as heard
 // when it is positive. The weights were fitted by logistic regression on the
 // tuning split of the speech benchmark's synthetic voices
@@ -30,7 +35,7 @@
 namespace Vell::Recognizer {
 
 // The evidence about one expected word, in the order of ConfidenceWeights::feature.
-inline constexpr std::size_t ConfidenceFeatureCount = 10;
+inline constexpr std::size_t ConfidenceFeatureCount = 14;
 using ConfidenceFeatures = std::array<double, ConfidenceFeatureCount>;
 
 struct ConfidenceWeights {
@@ -44,8 +49,14 @@ struct ConfidenceWeights {
     // PhoneDisagreementLimit); decoded again with each of the word's near
     // misses in its place, how much better the word scores than the best of
     // them per frame of the word (NearMissLead, within +-NearMissLeadLimit;
-    // the limit for a word without near misses).
-    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    // the limit for a word without near misses); aligned phone by phone,
+    // how much better the phone loop scores the frames of the word's worst
+    // phone than that phone does, and the same averaged over its phones
+    // (nats per frame, within +-PhoneGainLimit; the limit when the phones
+    // cannot be aligned), the largest such gain over a phone's frames (tens
+    // of nats, within the same limit) and the share of its phones at their
+    // shortest (1 when not aligned).
+    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double bias = 0.0;
     // Words reported while the learner still speaks need this much more.
     double earlyMargin = 1.0;
@@ -86,6 +97,18 @@ struct PositionJudgement {
 inline constexpr double LocalGainLimit = 10.0;
 inline constexpr double PhoneDisagreementLimit = 2.0;
 inline constexpr double NearMissLeadLimit = 2.0;
+inline constexpr double PhoneGainLimit = 10.0;
+
+// The phone gains of a word aligned phone by phone (LocalScores::phones): the
+// worst phone's and their mean over the phones, each the phone loop's score
+// of the phone's frames above the phone's own, per frame.
+struct PhoneGains {
+    double worst = PhoneGainLimit;
+    double mean = PhoneGainLimit;
+    double worstTotal = PhoneGainLimit;  // the largest gain over a phone's frames, tens of nats
+    double shortShare = 1.0;             // share of phones at their shortest (3 frames)
+};
+PhoneGains ScorePhones(const std::optional<std::vector<HeardSegment>>& aligned, const Heard& phones);
 
 // One judgement per expected position. `grammar` is the grammar search's
 // hypothesis, `phones` the phone loop's over the same audio. `local`

@@ -389,6 +389,46 @@ TEST_F(WordSequenceSearch, APeriodsScorerDecodesEachStretchOnce) {
     EXPECT_EQ(scorer.Decodes(), 1) << "a reset forgets";
 }
 
+TEST_F(WordSequenceSearch, AStretchIsAlignedPhoneByPhone) {
+    const std::vector<int16_t> audio = Testing::Synthesise("send me the report", {"en-us", 160});
+    ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+    const std::vector<std::string> sequence = {"send", "_m", "_iy", "the", "report"};
+    std::vector<Heard> paths;
+    const auto scores = decoder->SequenceScores({sequence, {"zebra"}}, audio, {}, &paths);
+    ASSERT_EQ(paths.size(), 2u);
+    ASSERT_TRUE(scores[0].has_value());
+    EXPECT_TRUE(paths[1].segments.empty()) << "a sequence not followed has no path";
+    ASSERT_EQ(paths[0].segments.size(), sequence.size());
+    double sum = 0.0;
+    for (std::size_t k = 0; k < sequence.size(); ++k) {
+        EXPECT_EQ(paths[0].segments[k].name, sequence[k]);
+        if (k > 0) {
+            EXPECT_GT(paths[0].segments[k].firstFrame, paths[0].segments[k - 1].lastFrame) << sequence[k];
+        }
+        sum += paths[0].segments[k].acoustic;
+    }
+    EXPECT_EQ(paths[0].segments[1].word, GarbageWord) << "a phone is heard as garbage";
+    EXPECT_GE(sum, *scores[0] - 1e-6) << "the score also holds the silence between the segments";
+
+    PeriodSequenceScorer scorer(*decoder, audio);
+    scorer.Reset({});
+    const int frames = static_cast<int>(audio.size() / 160) - 3;
+    std::vector<Heard> whole, later;
+    ASSERT_TRUE(scorer.Score({sequence}, 0, frames, &whole).at(0).has_value());
+    ASSERT_TRUE(scorer.Score({sequence}, 5, frames, &later).at(0).has_value());
+    ASSERT_EQ(later.at(0).segments.size(), sequence.size());
+    ASSERT_EQ(whole.at(0).segments.size(), sequence.size());
+    EXPECT_GE(later[0].segments.front().firstFrame, 5) << "frames count from the start of the utterance";
+    EXPECT_NEAR(later[0].segments[2].lastFrame, whole[0].segments[2].lastFrame, 3) << "the same phone ends about the same frame";
+    EXPECT_EQ(scorer.Decodes(), 2);
+    std::vector<Heard> again;
+    scorer.Score({sequence}, 5, frames, &again);
+    EXPECT_EQ(scorer.Decodes(), 2) << "a stretch asked again is remembered, its paths too";
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].segments.size(), later[0].segments.size());
+    EXPECT_EQ(again[0].segments.back().lastFrame, later[0].segments.back().lastFrame);
+}
+
 TEST(SpeechRecognizerFirstLine, TheFirstLineOfASessionKeepsItsLastWord) {
     // Before the live normalisation has adapted to a voice, the moment of
     // silence before the release used to swallow the line's last word.

@@ -198,17 +198,23 @@ struct FakeScorer : ISequenceScorer {
     std::map<std::vector<std::string>, double> scores;  // sequences missing here cannot be followed
     std::map<std::string, std::vector<std::string>> misses;  // per word name, its near misses
     std::vector<std::tuple<std::vector<std::vector<std::string>>, int, int>> asked;
+    std::map<std::vector<std::string>, Heard> paths;  // sequences that can be aligned
     std::vector<std::string> NearMisses(const std::string& name) override {
         auto it = misses.find(name);
         return it == misses.end() ? std::vector<std::string>{} : it->second;
     }
     std::vector<std::optional<double>> Score(const std::vector<std::vector<std::string>>& sequences, int first,
-                                             int last) override {
+                                             int last, std::vector<Heard>* pathsOut) override {
         asked.emplace_back(sequences, first, last);
         std::vector<std::optional<double>> out;
+        if (pathsOut) pathsOut->clear();
         for (const auto& sequence : sequences) {
             auto it = scores.find(sequence);
-            out.push_back(it == scores.end() ? std::nullopt : std::optional<double>(it->second));
+            auto path = paths.find(sequence);
+            out.push_back(it != scores.end()    ? std::optional<double>(it->second)
+                          : path != paths.end() ? std::optional<double>(-1.0)
+                                                : std::nullopt);
+            if (pathsOut) pathsOut->push_back(path == paths.end() ? Heard{} : path->second);
         }
         return out;
     }
@@ -330,6 +336,114 @@ TEST(WordLocalEvidence, TheNearMissLeadPerFrameOfTheWord) {
     for (const auto& [sequences, first, last] : scorer.asked) {
         EXPECT_EQ(std::count(sequences.begin(), sequences.end(), needt), 0) << "not decoded where it does not count";
     }
+}
+
+HeardSegment Phone(const std::string& name, int first, int last, double acoustic) {
+    HeardSegment phone = Segment(GarbageWord, first, last, acoustic);
+    phone.name = name;
+    return phone;
+}
+
+TEST(WordLocalEvidence, TheWordIsAlignedPhoneByPhoneInTheSamePass) {
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2)};
+    grammar.segments[1].pronunciation = {"N", "IY", "D"};
+    const std::vector<std::string> sequence = {"we", "_n", "_iy", "_d", "it"};
+    Heard path;
+    path.segments = {Phone("we", 0, 9, -30.0), Phone("_n", 10, 14, -8.0), Phone("_iy", 15, 24, -12.0),
+                     Phone("_d", 25, 29, -9.0), Phone("it", 30, 39, -20.0)};
+    FakeScorer scorer;
+    scorer.paths[sequence] = path;
+    const LocalScores scores = ScoreAround(grammar, 1, scorer, true, true, true);
+    ASSERT_EQ(scorer.asked.size(), 1u) << "one pass for the word, without it and phone by phone";
+    EXPECT_EQ(std::get<0>(scorer.asked[0]), (Sequences{{"we", "need", "it"}, {"we", "it"}, sequence}));
+    EXPECT_EQ(std::get<1>(scorer.asked[0]), 0);
+    EXPECT_EQ(std::get<2>(scorer.asked[0]), 39);
+    ASSERT_TRUE(scores.phones.has_value());
+    ASSERT_EQ(scores.phones->size(), 3u) << "the word's phones only, not its neighbours";
+    EXPECT_EQ((*scores.phones)[1].firstFrame, 15);
+    EXPECT_EQ((*scores.phones)[1].pronunciation, std::vector<std::string>{"IY"});
+
+    FakeScorer notAsked;
+    notAsked.paths[sequence] = path;
+    EXPECT_FALSE(ScoreAround(grammar, 1, notAsked).phones.has_value());
+    EXPECT_EQ(std::get<0>(notAsked.asked.at(0)).size(), 2u) << "no phone sequence unless asked for";
+
+    FakeScorer cannot;
+    EXPECT_FALSE(ScoreAround(grammar, 1, cannot, true, true, true).phones.has_value()) << "a sequence not followed";
+    path.segments.pop_back();
+    FakeScorer shortPath;
+    shortPath.paths[sequence] = path;
+    EXPECT_FALSE(ScoreAround(grammar, 1, shortPath, true, true, true).phones.has_value())
+        << "a path that does not match the sequence";
+    grammar.segments[1].pronunciation.clear();
+    FakeScorer unknown;
+    EXPECT_FALSE(ScoreAround(grammar, 1, unknown, true, true, true).phones.has_value()) << "no phones known";
+    EXPECT_EQ(std::get<0>(unknown.asked.at(0)).size(), 2u);
+}
+
+TEST(WordLocalEvidence, PhoneGainsFindTheWorstPhone) {
+    // The loop scores -1 a frame; the phones below score -1, -3 and -2 a frame.
+    const std::vector<HeardSegment> aligned = {Phone("_n", 10, 14, -5.0), Phone("_iy", 15, 17, -9.0),
+                                               Phone("_d", 18, 29, -24.0)};
+    const PhoneGains gains = ScorePhones(aligned, EvenLoop());
+    EXPECT_DOUBLE_EQ(gains.worst, 2.0) << "per frame";
+    EXPECT_DOUBLE_EQ(gains.mean, 1.0) << "each phone counts once, whatever its length";
+    EXPECT_DOUBLE_EQ(gains.worstTotal, 1.2) << "the 12 frames of \"d\" lose 12 nats";
+    EXPECT_DOUBLE_EQ(gains.shortShare, 1.0 / 3.0) << "\"iy\" has the shortest length a phone can have";
+
+    const PhoneGains none = ScorePhones(std::nullopt, EvenLoop());
+    EXPECT_DOUBLE_EQ(none.worst, PhoneGainLimit) << "not aligned: the worst evidence";
+    EXPECT_DOUBLE_EQ(none.mean, PhoneGainLimit);
+    const PhoneGains clamped = ScorePhones(std::vector<HeardSegment>{Phone("_n", 0, 4, -500.0)}, EvenLoop());
+    EXPECT_DOUBLE_EQ(clamped.worst, PhoneGainLimit);
+    EXPECT_DOUBLE_EQ(clamped.worstTotal, PhoneGainLimit);
+}
+
+TEST(WordLocalEvidence, EveryFeatureCountsInTheConfidenceWhetherOrNotEachWordIsChecked) {
+    // "we need it" with "need" aligned phone by phone; each weight in turn
+    // alone, then the fitted ones.
+    Heard grammar;
+    grammar.segments = {Segment("we", 0, 9, -12.0, 2), Segment("need", 10, 29, -26.0, 3), Segment("it", 30, 39, -11.0, 2)};
+    grammar.segments[1].pronunciation = {"N", "IY", "D"};
+    auto scorerFor = [&] {
+        FakeScorer scorer;
+        scorer.scores = {{{"we", "need", "it"}, -50.0}, {{"we", "it"}, -80.0}, {{"need", "it"}, -40.0}, {{"need"}, -45.0},
+                         {{"we", "need"}, -40.0}};
+        Heard path;
+        path.segments = {Phone("we", 0, 9, -12.0), Phone("_n", 10, 12, -6.0), Phone("_iy", 13, 24, -14.0),
+                         Phone("_d", 25, 29, -9.0), Phone("it", 30, 39, -11.0)};
+        scorer.paths[{"we", "_n", "_iy", "_d", "it"}] = path;
+        scorer.misses["need"] = {"~d>t~need"};
+        scorer.scores[{"we", "~d>t~need", "it"}] = -55.0;
+        return scorer;
+    };
+    std::vector<ConfidenceWeights> table;
+    for (std::size_t f = 0; f < ConfidenceFeatureCount; ++f) {
+        ConfidenceWeights weights;
+        weights.feature[f] = 1.0;
+        weights.bias = 0.5;
+        table.push_back(weights);
+    }
+    table.push_back(ConfidenceWeights::Fitted());
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        FakeScorer all = scorerFor(), needed = scorerFor();
+        const auto checked = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), table[k], &all, false, true);
+        const auto judged = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), table[k], &needed, false, false);
+        const PositionJudgement& need = checked.at(1);
+        double weighted = table[k].bias;
+        for (std::size_t f = 0; f < ConfidenceFeatureCount; ++f) weighted += table[k].feature[f] * need.features[f];
+        EXPECT_NEAR(need.confidence, weighted, 1e-9) << "weights " << k;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(judged[i].Heard(), checked[i].Heard()) << "weights " << k << ", word " << i;
+        }
+    }
+    const auto need = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), table.back(), nullptr, false, true);
+    FakeScorer all = scorerFor();
+    const auto checked = JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), table.back(), &all, false, true);
+    EXPECT_DOUBLE_EQ(checked[1].features[10], 1.0) << "\"n\" loses 1.0 a frame against the loop, the worst";
+    EXPECT_DOUBLE_EQ(checked[1].features[13], 1.0 / 3.0) << "\"n\" at its shortest";
+    EXPECT_DOUBLE_EQ(need[1].features[10], 0.0) << "nothing decoded again without a scorer";
 }
 
 TEST(WordLocalEvidence, ANearMissTheWordOutscoresIsJudgedAsTheWordAtTheEnd) {
@@ -530,7 +644,13 @@ TEST(WordLocalEvidence, WhileSpeakingTheWordBeforeTheLastIsNotCheckedYet) {
     const std::vector<PositionJudgement> final =
         JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, false, true);
     EXPECT_TRUE(final[1].settled);
-    EXPECT_EQ(scorer.asked.size(), 3u) << "at the end every matched word is checked";
+    const std::vector<Sequences> eachWord = {{{"we", "need"}, {"need"}}, {{"we", "need", "it"}, {"we", "it"}},
+                                             {{"need", "it"}, {"need"}}};
+    for (const Sequences& word : eachWord) {
+        EXPECT_TRUE(std::any_of(scorer.asked.begin(), scorer.asked.end(),
+                                [&](const auto& asked) { return std::get<0>(asked) == word; }))
+            << "at the end every matched word is checked: " << word.front().front();
+    }
 }
 
 }  // namespace
