@@ -199,6 +199,9 @@ bool SpeechRecognizer::NearMissClose(const Heard& grammar, const PositionJudgeme
     if (!grammar.segments[at].confusion.empty()) return true;
     const std::vector<std::string> misses = _scorer->NearMisses(grammar.segments[at].name);
     if (misses.empty()) return false;
+    // Garbage right after it may be its near miss still being said (an
+    // added final vowel, heard as a garbage phone until the next word).
+    if (at + 1 < grammar.segments.size() && grammar.segments[at + 1].word == GarbageWord) return true;
     const std::optional<double> lead = NearMissLead(grammar, at, misses, *_scorer);
     return !lead || *lead < _settings.nearMissHoldLead;
 }

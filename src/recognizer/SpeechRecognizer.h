@@ -51,7 +51,9 @@ struct RecognizerSettings {
     // A word whose near miss (offered by the grammar) comes within this
     // many nats of it over the frames around it, decoded again with each in
     // its place, is not reported while the learner speaks: at the release
-    // the near miss may still win. Needs the confidence check.
+    // the near miss may still win. Nor is a word with near misses that
+    // garbage follows yet (an added vowel still being said). Needs the
+    // confidence check.
     bool holdCloseNearMisses = true;
     double nearMissHoldLead = 10.0;
     // Audio between two interim hypotheses (100 ms).

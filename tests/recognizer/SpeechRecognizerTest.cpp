@@ -232,10 +232,14 @@ TEST_F(SpeechRecognizerTest, ANearMissIsNotSettledAsTheWordWhileSpeaking) {
     ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
     audio.insert(audio.end(), 3200, 0);
     const std::vector<WordVerdict> early = Listen(sentence, audio);
-    for (const WordVerdict& v : early) EXPECT_NE(v.index, 3) << "\"available\" reported while speaking";
+    for (const WordVerdict& v : early) {
+        EXPECT_NE(v.index, 3) << "\"available\" reported while speaking";
+        EXPECT_NE(v.index, 4) << "\"next\" reported while speaking, its added vowel heard as garbage after it";
+    }
     const auto outcome = reports->Outcome();
     ASSERT_EQ(outcome.size(), 7u);
     EXPECT_FALSE(outcome.at(3)) << "the near miss is judged wrong at the release";
+    EXPECT_FALSE(outcome.at(4)) << "so is the added vowel";
     EXPECT_EQ(reports->transcripts.back(), "certainly are you [available|v>b] [next|+vowel] tuesday afternoon");
     EXPECT_FALSE(early.empty()) << "the words without a close near miss are still reported while speaking";
 }
