@@ -19,17 +19,18 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // split's eight voices heard with the noise floor; refits with more
     // tuning sets, the near-miss lead or products of features traded said
     // words for substitutions along the same curve. The phone gains (the
-    // word aligned phone by phone) were then fitted on top of it, on the
-    // clean tuning set, from evidence gathered with these weights: that
-    // confidence as one feature and the four phone features, the bias placed
-    // where the most said words are judged correct while at most 13 of the
-    // set's 256 substituted or omitted words are accepted (5 %). On the
-    // tuning set that judged 95.0 % of said words correct with 5.1 %
-    // substitutions accepted, against 94.6 / 5.9 % before, its near misses
-    // rejected as often; the early margin keeps 0.5 % of all unsaid tuning
-    // words from being reported while speaking. The near-miss lead stays
-    // at 0: with it, more near misses were rejected but fewer said words
-    // judged correct.
+    // word aligned phone by phone) were then fitted on top of it on the
+    // clean tuning set (that confidence as one feature, the four phone
+    // features as the others), twice: the second time on the evidence the
+    // first fit's weights gathered, as a verdict changes which neighbours
+    // are decoded again. The bias is placed where the most said words are
+    // judged correct while at most 13 of the set's 256 substituted or
+    // omitted words are accepted (5 %). In the benchmark the tuning set
+    // then judged 95.2 % of said words correct with 5.1 % substitutions
+    // accepted (95.2 / 5.9 % before), its near misses rejected as often.
+    // The early margin keeps 0.5 % of all unsaid tuning words from being
+    // reported while speaking. The near-miss lead stays at 0: with it,
+    // more near misses were rejected but fewer said words judged correct.
     weights.feature = {-0.2504, -0.1359, 0.1175, -9.7106, -2.6015, -19.9352, 0.1270,
                        -0.0229, -0.8446, 0.0,     -0.1349, -0.4721, 0.5203,   -1.9314};
     weights.bias = 4.1748;
