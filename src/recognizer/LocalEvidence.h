@@ -5,13 +5,16 @@
 // omitted word is squeezed into its neighbours' frames and a word said wrong
 // forced onto the expected one. Here only the stretch from the start of the
 // segment before the word to the end of the segment after it is decoded
-// again, in one pass through two short fixed sequences:
-//   - with the word:  before WORD after
-//   - without it:     before after
+// again, in one pass through short fixed sequences:
+//   - with the word:      before WORD after
+//   - without it:         before after
+//   - when asked for, its phones one by one:  before W1 W2 ... after
 // A word really said costs its neighbours dearly when it is left out; a word
-// squeezed in costs almost nothing. (Any phones in the word's place tell
-// nothing the phone loop over the whole utterance does not.) Scores are
-// acoustic log-likelihoods in nats from the same pass, so they compare.
+// squeezed in costs almost nothing. The phones show which of them the
+// audio there fits badly (WordConfidence.h). (Free phones in the word's
+// place would tell nothing the phone loop over the whole utterance does
+// not.) Scores are acoustic log-likelihoods in nats from the same pass, so
+// they compare.
 #include <cstdint>
 #include <map>
 #include <optional>
