@@ -39,12 +39,10 @@ namespace {
 
 using Engine::Log;
 
-// The model's phones; each becomes a one-phone pseudo-word "_ph".
+// The model's phones; each becomes a one-phone pseudo-word (PhoneName).
 constexpr std::array<const char*, 39> ModelPhones = {
     "AA", "AE", "AH", "AO", "AW", "AY", "B", "CH", "D", "DH", "EH", "ER", "EY", "F", "G", "HH", "IH", "IY", "JH", "K",
     "L", "M", "N", "NG", "OW", "OY", "P", "R", "S", "SH", "T", "TH", "UH", "UW", "V", "W", "Y", "Z", "ZH"};
-
-std::string PseudoWord(const char* phone) { return PhoneName(phone); }
 
 // Writes text to a new file in the temporary folder, named from `prefix`;
 // its path, or empty when it cannot be written.
@@ -79,7 +77,7 @@ std::string SharedTemporaryFile(const std::string& prefix, const std::string& te
 // expected words are added as sentences are prepared.
 std::string PseudoWordDictionary() {
     std::string text;
-    for (const char* phone : ModelPhones) text += PseudoWord(phone) + " " + phone + "\n";
+    for (const char* phone : ModelPhones) text += PhoneName(phone) + " " + phone + "\n";
     return SharedTemporaryFile("vell-phones", text);
 }
 
@@ -344,7 +342,7 @@ bool SentenceDecoder::PrepareGrammar(const std::vector<std::string>& names, cons
     for (int32 i = 0; i <= n; ++i) {
         const int32 loop = n + 1 + i;
         for (const char* p : ModelPhones) {
-            const int32 wid = fsg_model_word_add(fsg, PseudoWord(p).c_str());
+            const int32 wid = fsg_model_word_add(fsg, PhoneName(p).c_str());
             fsg_model_trans_add(fsg, i, loop, enter, wid);
             fsg_model_trans_add(fsg, loop, loop, phone, wid);
         }
@@ -371,7 +369,7 @@ bool SentenceDecoder::PreparePhoneLoop() {
     fsg->final_state = 0;
     const int32 phone = Penalty(logmath, _settings.phoneLoopPenalty);
     for (const char* p : ModelPhones) {
-        const int32 wid = fsg_model_word_add(fsg, PseudoWord(p).c_str());
+        const int32 wid = fsg_model_word_add(fsg, PhoneName(p).c_str());
         fsg_model_trans_add(fsg, 0, 0, phone, wid);
     }
     const int setResult = ps_set_fsg(_decoder, "phones", fsg);

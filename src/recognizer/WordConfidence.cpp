@@ -146,6 +146,12 @@ double LocalGain(const std::optional<double>& with, const std::optional<double>&
     return std::clamp((*with - *other) / std::max(1, frames), -LocalGainLimit, LocalGainLimit);
 }
 
+// What leaving the word out loses, per frame of the word and in all.
+void SetLocalGain(PositionJudgement& judgement, double gain, int frames) {
+    judgement.features[6] = gain;
+    judgement.features[7] = gain * std::max(1, frames) / 10.0;
+}
+
 // Decodes the frames around the matched word `at` again and sets the
 // features that come of it.
 void AddLocalEvidence(const Heard& grammar, std::size_t at, const Heard& phones, const ConfidenceWeights& weights,
@@ -153,8 +159,7 @@ void AddLocalEvidence(const Heard& grammar, std::size_t at, const Heard& phones,
     const HeardSegment& word = grammar.segments[at];
     const bool phonesCount = checkAll || PhoneReach(weights) > 0.0;
     const LocalScores scores = ScoreAround(grammar, at, local, true, true, phonesCount);
-    judgement.features[6] = LocalGain(scores.with, scores.without, word.Frames());
-    judgement.features[7] = judgement.features[6] * std::max(1, word.Frames()) / 10.0;
+    SetLocalGain(judgement, LocalGain(scores.with, scores.without, word.Frames()), word.Frames());
     if (checkAll || weights.feature[9] != 0.0) judgement.features[9] = NearMissLeadPerFrame(grammar, at, local);
     if (phonesCount) {
         const PhoneGains gains = ScorePhones(scores.phones, phones);
@@ -275,11 +280,8 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
         if ((!leftWrong && !rightWrong) || betweenWrong) continue;
         const auto at = static_cast<std::size_t>(alignment.matchedHeard[i]);
         const HeardSegment& word = grammar.segments[at];
-        const double frames = std::max(1, word.Frames());
         const LocalScores scores = ScoreAround(grammar, at, *local, !leftWrong, !rightWrong);
-        const double gain = LocalGain(scores.with, scores.without, word.Frames());
-        judgement.features[6] = gain;
-        judgement.features[7] = gain * frames / 10.0;
+        SetLocalGain(judgement, LocalGain(scores.with, scores.without, word.Frames()), word.Frames());
         // Garbage after it is the wrong word's doing too: spilling over from
         // the word after it, or the boundaries that the word before it
         // pulled.

@@ -99,9 +99,11 @@ inline constexpr double PhoneDisagreementLimit = 2.0;
 inline constexpr double NearMissLeadLimit = 2.0;
 inline constexpr double PhoneGainLimit = 10.0;
 
-// The phone gains of a word aligned phone by phone (LocalScores::phones): the
-// worst phone's and their mean over the phones, each the phone loop's score
-// of the phone's frames above the phone's own, per frame.
+// The phone gains of a word aligned phone by phone (LocalScores::phones),
+// each the phone loop's score of a phone's frames above the phone's own: the
+// worst phone's and their mean over the phones per frame, the largest over
+// a phone's frames, and the share of phones at their shortest. A word not
+// aligned gets the worst of each.
 struct PhoneGains {
     double worst = PhoneGainLimit;
     double mean = PhoneGainLimit;
