@@ -122,6 +122,35 @@ std::string NameFor(const std::string& word) {
 
 int32 Penalty(logmath_t* logmath, double nats) { return logmath_ln_to_log(logmath, -nats); }
 
+std::string WarpParameters(double warp) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", warp);
+    return text;
+}
+
+// The library keeps its front end's frequency warp in process-wide state.
+// A front end that asks for the same warp parameters as the last warped one
+// leaves that state as it is, even when an unwarped front end has reset it
+// since: the new one is then not warped. So every front end is made under
+// one lock, and a warped one right after a throwaway front end with other
+// parameters.
+template <class Make>
+auto MakeFrontEnd(double warp, Make make) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (warp != 1.0) {
+        const std::string other = WarpParameters(warp) == WarpParameters(0.5) ? WarpParameters(0.6) : WarpParameters(0.5);
+        std::string program = "vell", rate = "-samprate", hz = "16000", type = "-warp_type", inverse = "inverse_linear",
+                    params = "-warp_params", value = other;
+        char* argv[] = {program.data(), rate.data(), hz.data(), type.data(), inverse.data(), params.data(), value.data()};
+        if (cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), 7, argv, FALSE)) {
+            if (fe_t* throwaway = fe_init_auto_r(config)) fe_free(throwaway);
+            cmd_ln_free_r(config);
+        }
+    }
+    return make();
+}
+
 }  // namespace
 
 std::string PhoneName(const std::string& phone) {
@@ -139,11 +168,7 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         return nullptr;
     }
     std::vector<std::string> args = {"vell", "-hmm", settings.acousticModel, "-samprate", "16000"};
-    if (settings.warp != 1.0) {
-        char warp[32];
-        std::snprintf(warp, sizeof warp, "%.4f", settings.warp);
-        args.insert(args.end(), {"-warp_type", "inverse_linear", "-warp_params", warp});
-    }
+    if (settings.warp != 1.0) args.insert(args.end(), {"-warp_type", "inverse_linear", "-warp_params", WarpParameters(settings.warp)});
     if (settings.search == SearchKind::PhoneLoop || settings.search == SearchKind::SentenceGrammar ||
         settings.search == SearchKind::WordSequence) {
         // All start from the phone pseudo-words; the grammar and the word
@@ -197,7 +222,7 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
         Log::Error("Recognizer: invalid decoder configuration");
         return nullptr;
     }
-    self->_decoder = ps_init(config);
+    self->_decoder = MakeFrontEnd(settings.warp, [config] { return ps_init(config); });
     cmd_ln_free_r(config);
     if (!self->_decoder) {
         Log::Error("Recognizer: cannot load the speech model from " + settings.acousticModel);
@@ -557,7 +582,7 @@ void SentenceDecoder::ApplyCepstralMeanForNow(const std::vector<float>& mean) {
 
 std::vector<float> SentenceDecoder::UtteranceCepstralMean(std::span<const int16_t> samples) {
     if (!_decoder || samples.empty()) return {};
-    fe_t* fe = fe_init_auto_r(ps_get_config(_decoder));
+    fe_t* fe = MakeFrontEnd(_settings.warp, [this] { return fe_init_auto_r(ps_get_config(_decoder)); });
     if (!fe) return {};
     if (_settings.dither) {
         std::uint32_t state = 1;

@@ -485,6 +485,31 @@ TEST(SpeechRecognizerSpeakerWarp, TheWarpTheFirstLinesScoredBestIsKept) {
     }
 }
 
+// The speech library keeps its front end's frequency warp for the whole
+// process: a warped decoder must hear with its warp whatever decoders were
+// made before it, and an unwarped one without.
+TEST(SentenceDecoderWarp, EachDecoderHearsWithItsOwnWarpWhateverWasMadeBefore) {
+    const std::vector<int16_t> audio = Testing::Synthesise(Line, {"en-us", 160});
+    ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+    DecoderSettings warped;
+    warped.search = SearchKind::PhoneLoop;
+    warped.warp = 1.1;
+    DecoderSettings plain = warped;
+    plain.warp = 1.0;
+    auto meanOf = [&](const DecoderSettings& settings) {
+        std::unique_ptr<SentenceDecoder> decoder = SentenceDecoder::Create(settings);
+        return decoder ? decoder->UtteranceCepstralMean(audio) : std::vector<float>{};
+    };
+    const std::vector<float> first = meanOf(warped);
+    const std::vector<float> unwarped = meanOf(plain);
+    const std::vector<float> again = meanOf(warped);
+    const std::vector<float> unwarpedAgain = meanOf(plain);
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, unwarped) << "the warp changes what is heard";
+    EXPECT_EQ(again, first) << "a warp asked for again after an unwarped decoder";
+    EXPECT_EQ(unwarpedAgain, unwarped);
+}
+
 TEST(SpeechRecognizerThreads, WhatOtherThreadsDecodeChangesNothing) {
     const std::vector<int16_t> mine = Testing::Synthesise(Line, {"en-us+m3", 170});
     const std::vector<int16_t> theirs = Testing::Synthesise("Thank you for your quick reply", {"en-us", 160});
