@@ -23,12 +23,19 @@ int Serve(const std::string& dbAddress, const std::string& listen, const std::st
         err << "vell-server: --listen takes HOST:PORT, not \"" << listen << "\"\n";
         return 2;
     }
-    // SIGINT and SIGTERM are taken by one waiting thread, which stops the server.
+    // SIGINT and SIGTERM are taken by one waiting thread, which stops the
+    // server; they are blocked before any thread starts, so every thread
+    // inherits the block, and unblocked again however Serve returns.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &signals, &before);
+    struct MaskRestore {
+        const sigset_t& mask;
+        ~MaskRestore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{before};
 
     auto db = OpenDatabase(dbAddress);
     BackendService service(*db);
