@@ -243,7 +243,7 @@ std::vector<int16_t> NoiseBed(const Condition& condition) {
     const std::string folder = Testing::MakeTempFolder("vell-noise");
     const std::string path = folder + "/noise.wav";
     std::vector<int16_t> noise;
-    if (Testing::RunProgram({"sox", "-q", "-n", "-r", "16000", "-b", "16", "-c", "1", path, "synth", "20",
+    if (Testing::RunProgram({"sox", "-q", "-R", "-n", "-r", "16000", "-b", "16", "-c", "1", path, "synth", "20",
                              condition.noiseColour, "vol", "0.3"})) {
         Engine::Media::WavDecodeResult wav = Engine::Media::ReadWavFile(path);
         if (wav.ok) noise = std::move(wav.samples);

@@ -73,7 +73,7 @@ std::vector<int16_t> Synthesise(const std::string& text, const Voice& voice) {
 std::vector<int16_t> SoxEffects(const std::vector<int16_t>& samples, const std::vector<std::string>& effects) {
     const std::string folder = MakeTempFolder("vell-sox");
     const std::string in = folder + "/in.wav", out = folder + "/out.wav";
-    std::vector<std::string> args = {"sox", "-q", in, "-r", "16000", "-c", "1", "-b", "16", out};
+    std::vector<std::string> args = {"sox", "-q", "-R", in, "-r", "16000", "-c", "1", "-b", "16", out};
     args.insert(args.end(), effects.begin(), effects.end());
     if (!Engine::Media::WriteWavFile(in, samples, 16000) || !RunProgram(args)) std::filesystem::remove(out);
     return ReadAndRemove(folder, out);
