@@ -373,9 +373,9 @@ int main(int argc, char** argv) {
     app.add_flag("!--garbage-before-wrong-counts", settings.confidence.garbageBeforeWrongWord,
                  "garbage in the next word's place counts against a word");
     app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");
-    app.add_option("--near-miss-penalty", settings.decoder.nearMissPenalty, "grammar: penalty for a near miss (nats)");
-    app.add_option("--weak-near-miss-penalty", settings.decoder.weakNearMissPenalty,
-                   "grammar: penalty for an added vowel or a final d said as t (nats)");
+    app.add_option("--near-miss-penalty", settings.decoder.nearMissPenalty, "grammar: penalty for a near miss whose confusion has none of its own (nats)");
+    std::vector<std::string> confusionPenalties;
+    app.add_option("--confusion-penalty", confusionPenalties, "grammar: penalty for one confusion, CONFUSION=NATS (r>l=30)");
     app.add_option("--near-miss-hold", settings.nearMissHoldLead,
                    "no report while speaking for a word whose near miss comes within this many nats of it");
     app.add_flag("!--no-near-miss-hold", settings.holdCloseNearMisses, "report words while speaking whatever their near misses");
@@ -399,6 +399,16 @@ int main(int argc, char** argv) {
         for (auto* list : {&settings.decoder.grammarOptions, &settings.decoder.phoneLoopOptions,
                            &settings.decoder.sequenceOptions}) {
             std::erase_if(*list, [&](const auto& existing) { return option.starts_with(existing.first + "="); });
+        }
+    }
+    for (const std::string& given : confusionPenalties) {
+        const auto eq = given.find('=');
+        try {
+            if (eq == std::string::npos || eq == 0) throw std::invalid_argument(given);
+            settings.decoder.confusionPenalties[given.substr(0, eq)] = std::stod(given.substr(eq + 1));
+        } catch (const std::exception&) {
+            std::cerr << "--confusion-penalty takes CONFUSION=NATS, not \"" << given << "\"\n";
+            return 2;
         }
     }
     for (const std::string& option : grammarOptions) {

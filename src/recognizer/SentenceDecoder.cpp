@@ -151,7 +151,19 @@ auto MakeFrontEnd(double warp, Make make) {
     return make();
 }
 
+// "~r>l~right" names the near miss r>l of "right".
+std::string NearMissConfusion(const std::string& name) {
+    if (name.empty() || name.front() != '~') return {};
+    const auto second = name.find('~', 1);
+    return second == std::string::npos ? std::string{} : name.substr(1, second - 1);
+}
+
 }  // namespace
+
+double DecoderSettings::NearMissPenaltyOf(const std::string& confusion) const {
+    const auto it = confusionPenalties.find(confusion);
+    return it != confusionPenalties.end() ? it->second : nearMissPenalty;
+}
 
 std::string PhoneName(const std::string& phone) {
     std::string word = "_";
@@ -352,12 +364,10 @@ bool SentenceDecoder::PrepareGrammar(const std::vector<std::string>& names, cons
             const int32 wid = fsg_model_word_add(fsg, names[static_cast<std::size_t>(i)].c_str());
             fsg_model_trans_add(fsg, i, i + 1, 0, wid);
             if (_settings.nearMisses) {
-                const int32 nearMiss = Penalty(logmath, _settings.nearMissPenalty);
-                const int32 weak = Penalty(logmath, _settings.weakNearMissPenalty);
                 if (auto it = _nearMissNames.find(names[static_cast<std::size_t>(i)]); it != _nearMissNames.end()) {
                     for (const std::string& miss : it->second) {
-                        const bool isWeak = miss.starts_with("~+vowel~") || miss.starts_with("~d>t~");
-                        fsg_model_trans_add(fsg, i, i + 1, isWeak ? weak : nearMiss, fsg_model_word_add(fsg, miss.c_str()));
+                        const int32 penalty = Penalty(logmath, _settings.NearMissPenaltyOf(NearMissConfusion(miss)));
+                        fsg_model_trans_add(fsg, i, i + 1, penalty, fsg_model_word_add(fsg, miss.c_str()));
                     }
                 }
             }
@@ -512,10 +522,9 @@ Heard SentenceDecoder::Segments() {
             }
             segment.name = word;
             if (word.front() == '~') {
-                const auto second = word.find('~', 1);
-                if (second != std::string::npos) {
-                    segment.confusion = word.substr(1, second - 1);
-                    std::string of = word.substr(second + 1);
+                segment.confusion = NearMissConfusion(word);
+                if (!segment.confusion.empty()) {
+                    std::string of = word.substr(segment.confusion.size() + 2);
                     if (auto it = _nameToWord.find(of); it != _nameToWord.end()) of = it->second;
                     word = "~" + segment.confusion + "~" + of;
                 }

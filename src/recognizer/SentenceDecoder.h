@@ -56,14 +56,20 @@ struct DecoderSettings {
     // Expected words may also be said in their British (non-rhotic) form.
     bool britishVariants = true;
     // The grammar also offers the near misses (NearMissVariants) of each
-    // expected word listed in the dictionary, at this penalty: a word said as its near miss is
-    // heard as that, not as the word.
-    // Synthetic and real voices alike release final stops with a trace of a
-    // vowel and voice final stops weakly: an added vowel and a final D said
-    // as T need more evidence (weakNearMissPenalty).
+    // expected word listed in the dictionary, each at the penalty of its
+    // confusion: a word said as its near miss is heard as that, not as the
+    // word.
     bool nearMisses = true;
-    double nearMissPenalty = 28.0;
-    double weakNearMissPenalty = 45.0;
+    double nearMissPenalty = 28.0;  // confusions not in the table
+    // Synthetic and real voices alike release final stops with a trace of a
+    // vowel, so an added vowel needs more evidence. The model seldom prefers
+    // an f said as h, a v said as b or a th said as s or t even where it
+    // was said (the near-miss tuning voices), so those need less: at these
+    // penalties the tuning voices' said words were heard as their near
+    // misses no more often.
+    std::map<std::string, double> confusionPenalties = {
+        {"+vowel", 45.0}, {"f>h", 20.0}, {"v>b", 20.0}, {"th>s", 14.0}, {"th>t", 14.0}};
+    double NearMissPenaltyOf(const std::string& confusion) const;
     // Phone loop search: penalty per phone, which keeps it from splitting
     // one phone into many.
     double phoneLoopPenalty = 5.0;

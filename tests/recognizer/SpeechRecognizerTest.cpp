@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <memory>
 #include <thread>
 
@@ -242,6 +243,34 @@ TEST_F(SpeechRecognizerTest, ANearMissIsNotSettledAsTheWordWhileSpeaking) {
     EXPECT_FALSE(outcome.at(4)) << "so is the added vowel";
     EXPECT_EQ(reports->transcripts.back(), "certainly are you [available|v>b] [next|+vowel] tuesday afternoon");
     EXPECT_FALSE(early.empty()) << "the words without a close near miss are still reported while speaking";
+}
+
+// Each confusion has its own penalty: a th said as s is heard as that near
+// miss at its own penalty, and taken for the word itself at the penalty of
+// the other confusions.
+TEST(SpeechRecognizerConfusions, EachConfusionIsHeardAtItsOwnPenalty) {
+    std::vector<int16_t> audio = Testing::Synthesise("Sank you for your quick reply.", {"en-us", 160});
+    ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
+    audio.insert(audio.end(), 3200, 0);
+    struct Case { std::optional<double> penalty; const char* transcript; };
+    const std::vector<Case> cases = {
+        {std::nullopt, "[thank|th>s] you for your quick reply"},
+        {28.0, "thank you for your quick reply"},
+    };
+    for (const Case& c : cases) {
+        RecognizerSettings settings;
+        if (c.penalty) settings.decoder.confusionPenalties["th>s"] = *c.penalty;
+        QueuedAudioInput input;
+        Reports reports;
+        SpeechRecognizer recognizer(settings, &input, reports);
+        ASSERT_TRUE(recognizer.CanHear()) << "the speech model should be installed";
+        recognizer.StartListening("Thank you for your quick reply");
+        input.Enqueue(audio);
+        recognizer.Pump();
+        recognizer.StopListening();
+        ASSERT_FALSE(reports.transcripts.empty());
+        EXPECT_EQ(reports.transcripts.back(), c.transcript) << "th>s penalty " << c.penalty.value_or(-1);
+    }
 }
 
 TEST_F(SpeechRecognizerTest, SilenceGivesNoCorrectWord) {
