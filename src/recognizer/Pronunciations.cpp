@@ -264,7 +264,12 @@ std::vector<NearMissVariant> NearMissVariants(const Phones& phones) {
     if (phones.empty()) return variants;
     for (const Swap& swap : swaps) {
         Phones changed = phones;
-        std::replace(changed.begin(), changed.end(), std::string(swap.from), std::string(swap.to));
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            // An r after its vowel ("four", "quarter") is what a Japanese
+            // speaker leaves out, as the British forms do, not an l.
+            const bool beforeVowel = i + 1 < phones.size() && IsVowel(phones[i + 1]);
+            if (changed[i] == swap.from && (swap.from != std::string("R") || beforeVowel)) changed[i] = swap.to;
+        }
         if (changed != phones) variants.push_back({swap.confusion, std::move(changed)});
     }
     if (phones.back() == "D" && phones.size() > 1) {

@@ -140,6 +140,10 @@ TEST(Pronunciations, NearMissesOfTheKindsJapaneseSpeakersMake) {
         {"DH AH", {{"th>z", "Z AH"}}},
         {"M UW V D", {{"v>b", "M UW B D"}, {"d>t", "M UW V T"}, {"+vowel", "M UW V D OW"}}},
         {"R IH P L AY", {{"r>l", "L IH P L AY"}, {"l>r", "R IH P R AY"}}},
+        // An r after its vowel is left as it is.
+        {"R IH P AO R T", {{"r>l", "L IH P AO R T"}, {"+vowel", "R IH P AO R T OW"}}},
+        {"F AO R", {{"f>h", "HH AO R"}, {"+vowel", "F AO R UW"}}},
+        {"S AA R IY", {{"r>l", "S AA L IY"}}},
         {"AY", {}},
         {"", {}},
     };
