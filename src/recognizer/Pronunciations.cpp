@@ -277,7 +277,9 @@ std::vector<NearMissVariant> NearMissVariants(const Phones& phones) {
         changed.back() = "T";
         variants.push_back({"d>t", std::move(changed)});
     }
-    if (!IsVowel(phones.back()) && phones.size() > 1) {
+    // Japanese has a final n of its own: "in" is not said "innu".
+    const bool nasal = phones.back() == "N" || phones.back() == "NG";
+    if (!IsVowel(phones.back()) && !nasal && phones.size() > 1) {
         Phones changed = phones;
         changed.emplace_back(phones.back() == "T" || phones.back() == "D" ? "OW" : "UW");
         variants.push_back({"+vowel", std::move(changed)});

@@ -144,6 +144,8 @@ TEST(Pronunciations, NearMissesOfTheKindsJapaneseSpeakersMake) {
         {"R IH P AO R T", {{"r>l", "L IH P AO R T"}, {"+vowel", "R IH P AO R T OW"}}},
         {"F AO R", {{"f>h", "HH AO R"}, {"+vowel", "F AO R UW"}}},
         {"S AA R IY", {{"r>l", "S AA L IY"}}},
+        {"IH N", {}},
+        {"TH IH NG", {{"th>s", "S IH NG"}, {"th>t", "T IH NG"}}},
         {"AY", {}},
         {"", {}},
     };
