@@ -373,9 +373,11 @@ int main(int argc, char** argv) {
     app.add_flag("!--garbage-before-wrong-counts", settings.confidence.garbageBeforeWrongWord,
                  "garbage in the next word's place counts against a word");
     app.add_flag("!--no-british", settings.decoder.britishVariants, "no British forms of the expected words");
-    app.add_option("--near-miss-penalty", settings.decoder.nearMissPenalty, "grammar: penalty for a near miss whose confusion has none of its own (nats)");
+    app.add_option("--near-miss-penalty", settings.decoder.nearMissPenalty,
+                   "grammar: penalty for a near miss whose confusion has none of its own (nats)");
     std::vector<std::string> confusionPenalties;
-    app.add_option("--confusion-penalty", confusionPenalties, "grammar: penalty for one confusion, CONFUSION=NATS (r>l=30)");
+    app.add_option("--confusion-penalty", confusionPenalties,
+                   "grammar: penalty for one confusion, CONFUSION=NATS (r>l=30)");
     app.add_option("--near-miss-hold", settings.nearMissHoldLead,
                    "no report while speaking for a word whose near miss comes within this many nats of it");
     app.add_flag("!--no-near-miss-hold", settings.holdCloseNearMisses, "report words while speaking whatever their near misses");

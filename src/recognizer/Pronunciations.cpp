@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "engine/log/Log.h"
@@ -263,12 +264,13 @@ std::vector<NearMissVariant> NearMissVariants(const Phones& phones) {
     std::vector<NearMissVariant> variants;
     if (phones.empty()) return variants;
     for (const Swap& swap : swaps) {
+        // An r after its vowel ("four", "quarter") is what a Japanese
+        // speaker leaves out, as the British forms do, not an l.
+        const bool onlyBeforeVowel = std::string_view(swap.from) == "R";
         Phones changed = phones;
         for (std::size_t i = 0; i < changed.size(); ++i) {
-            // An r after its vowel ("four", "quarter") is what a Japanese
-            // speaker leaves out, as the British forms do, not an l.
             const bool beforeVowel = i + 1 < phones.size() && IsVowel(phones[i + 1]);
-            if (changed[i] == swap.from && (swap.from != std::string("R") || beforeVowel)) changed[i] = swap.to;
+            if (changed[i] == swap.from && (!onlyBeforeVowel || beforeVowel)) changed[i] = swap.to;
         }
         if (changed != phones) variants.push_back({swap.confusion, std::move(changed)});
     }

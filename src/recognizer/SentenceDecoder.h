@@ -65,8 +65,7 @@ struct DecoderSettings {
     // vowel, so an added vowel needs more evidence. The model seldom prefers
     // an f said as h, a v said as b or a th said as s or t even where it
     // was said (the near-miss tuning voices), so those need less: at these
-    // penalties the tuning voices' said words were heard as their near
-    // misses no more often.
+    // penalties the tuning sets judged as many said words correct.
     std::map<std::string, double> confusionPenalties = {
         {"+vowel", 45.0}, {"f>h", 20.0}, {"v>b", 20.0}, {"th>s", 14.0}, {"th>t", 14.0}};
     double NearMissPenaltyOf(const std::string& confusion) const;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "SyntheticSpeech.h"
