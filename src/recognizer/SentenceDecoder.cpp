@@ -69,7 +69,8 @@ std::string SharedTemporaryFile(const std::string& prefix, const std::string& te
     static std::map<std::string, std::string> paths;
     std::lock_guard lock(mutex);
     std::string& path = paths[prefix];
-    if (path.empty() || !std::filesystem::exists(path)) path = WriteTemporaryFile(prefix, text);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) path = WriteTemporaryFile(prefix, text);
     return path;
 }
 
@@ -96,7 +97,8 @@ std::string FrequentWordDictionary(const PronunciationDictionary& pronunciations
     static std::map<std::pair<const PronunciationDictionary*, const std::vector<std::string>*>, std::string> paths;
     std::lock_guard lock(mutex);
     const auto key = std::make_pair(&pronunciations, &words);
-    if (auto it = paths.find(key); it != paths.end() && std::filesystem::exists(it->second)) return it->second;
+    std::error_code ec;
+    if (auto it = paths.find(key); it != paths.end() && std::filesystem::exists(it->second, ec)) return it->second;
     std::string text;
     for (const std::string& word : words) {
         const auto* variants = pronunciations.Find(word);
@@ -175,7 +177,8 @@ std::unique_ptr<SentenceDecoder> SentenceDecoder::Create(const DecoderSettings& 
     RouteSphinxLog();
     std::unique_ptr<SentenceDecoder> self(new SentenceDecoder());
     self->_settings = settings;
-    if (!std::filesystem::is_directory(settings.acousticModel)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(settings.acousticModel, ec)) {
         Log::Error("Recognizer: acoustic model not found: " + settings.acousticModel);
         return nullptr;
     }

@@ -554,26 +554,31 @@ TEST(SpeechRecognizerThreads, WhatOtherThreadsDecodeChangesNothing) {
 }
 
 TEST(SpeechRecognizerFailures, AMissingModelLeavesTypedJudgementWorking) {
-    std::vector<std::string> errors;
-    Engine::Rx::Subscription observer = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
-        if (level == Engine::LogLevel::Error) errors.emplace_back(text);
-    });
-    RecognizerSettings settings;
-    settings.decoder.acousticModel = "/nonexistent/model";
-    QueuedAudioInput input;
-    input.Enqueue(std::vector<int16_t>(16000, 100));
-    Reports reports;
-    SpeechRecognizer recognizer(settings, &input, reports);
-    observer.Dispose();
-    EXPECT_FALSE(recognizer.CanHear());
-    EXPECT_FALSE(errors.empty());
-    recognizer.StartListening(std::string(" fine thanks"));
-    recognizer.Pump();
-    recognizer.StopListening();
-    EXPECT_TRUE(reports.verdicts.empty()) << "nothing can be judged from the audio";
-    recognizer.StartListening(std::string(" fine thanks"));
-    recognizer.Say("fine thanks");
-    EXPECT_EQ(reports.verdicts, (std::vector<WordVerdict>{{0, true}, {1, true}}));
+    // A folder that is not there, and one the file system refuses to look
+    // up (a name too long; a folder without search permission does the same
+    // for anyone but root).
+    for (const std::string& model : {std::string("/nonexistent/model"), "/tmp/" + std::string(300, 'm') + "/model"}) {
+        std::vector<std::string> errors;
+        Engine::Rx::Subscription observer = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
+            if (level == Engine::LogLevel::Error) errors.emplace_back(text);
+        });
+        RecognizerSettings settings;
+        settings.decoder.acousticModel = model;
+        QueuedAudioInput input;
+        input.Enqueue(std::vector<int16_t>(16000, 100));
+        Reports reports;
+        SpeechRecognizer recognizer(settings, &input, reports);
+        observer.Dispose();
+        EXPECT_FALSE(recognizer.CanHear()) << model;
+        EXPECT_FALSE(errors.empty()) << model;
+        recognizer.StartListening(std::string(" fine thanks"));
+        recognizer.Pump();
+        recognizer.StopListening();
+        EXPECT_TRUE(reports.verdicts.empty()) << "nothing can be judged from the audio";
+        recognizer.StartListening(std::string(" fine thanks"));
+        recognizer.Say("fine thanks");
+        EXPECT_EQ(reports.verdicts, (std::vector<WordVerdict>{{0, true}, {1, true}})) << model;
+    }
 }
 
 
