@@ -140,7 +140,7 @@ const std::vector<Learner>& Learners() {
         {"lead-in", Espeak("en-gb-scotland", 165), Lead(Condition::LeadIn::LowNoise)},
         {"lead-in", Festival("kal_diphone"), Lead(Condition::LeadIn::Alternate)},
         // Tuning voices in recording conditions unlike the held-out ones
-        // (white noise, other rooms, another tempo); tuning lines only.
+        // (white noise, other rooms, another tempo, other pitches); tuning lines only.
         {"tune-noise", Espeak("en-us+f3", 140), Noise(15, "whitenoise")},
         {"tune-noise", Espeak("en-us+m3", 195), Noise(25, "whitenoise")},
         {"tune-noise", Espeak("en-gb+Annie", 145), Noise(25, "whitenoise")},
@@ -148,6 +148,9 @@ const std::vector<Learner>& Learners() {
         {"tune-reverb", Espeak("en-us", 160), Sox({"reverb", "30", "80", "90"})},
         {"tune-reverb", Espeak("en-us+Andy", 180), Sox({"reverb", "65", "30", "35", "100", "15"})},
         {"tune-tempo", Espeak("en-us+klatt", 165), Sox({"tempo", "1.1"})},
+        {"tune-pitch", Espeak("en-us+m3", 195), Sox({"pitch", "250"})},
+        {"tune-pitch", Espeak("en-us+f3", 140), Sox({"pitch", "-300"})},
+        {"tune-pitch", Espeak("en-gb-x-rp", 175), Sox({"tempo", "1.15", "pitch", "-200"})},
         {"near-miss-tune", Espeak("en-us", 160), {}},
         {"near-miss-tune", Espeak("en-us+f3", 140), {}},
         {"near-miss-tune", Espeak("en-gb-x-rp", 175), {}},

@@ -333,8 +333,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> sets, voices;
     std::vector<std::string> options;
     app.add_option("--threads", threads, "voices decoded in parallel (one recogniser each)");
-    app.add_option("--set", sets, "sets to run (tune, tune-noise, tune-reverb, tune-tempo, espeak-new-lines, espeak-voices, festival, speed-pitch, reverb, "
-                                  "noise-20db, noise-10db, lead-in, near-miss-tune, near-miss); all when none");
+    app.add_option("--set", sets, "sets to run (tune, tune-noise, tune-reverb, tune-tempo, tune-pitch, espeak-new-lines, espeak-voices, festival, "
+                                  "speed-pitch, reverb, noise-20db, noise-10db, lead-in, near-miss-tune, near-miss); all when none");
     app.add_option("--voice", voices, "only the learners of these voices (en-us+Andy, kal_diphone, ...); all when none");
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");
@@ -363,6 +363,7 @@ int main(int argc, char** argv) {
     app.add_flag("--language-model", agreement, "also require the sentence language model to agree");
     app.add_flag("--veto", veto, "with --language-model: it only vetoes words it heard as different words");
     app.add_flag("!--no-confidence", confidence, "accept every word the grammar search matched");
+    app.add_option("--confidence-bias", settings.confidence.bias, "bias of the word confidence (higher accepts more)");
     app.add_option("--early-margin", settings.confidence.earlyMargin, "extra confidence for reports while speaking");
     app.add_option("--beside-wrong-margin", settings.confidence.besideWrongMargin,
                    "extra confidence for a word decoded again without its wrong neighbour");
