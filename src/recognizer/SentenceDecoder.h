@@ -83,7 +83,7 @@ struct DecoderSettings {
     // audio, and the confidence check decodes stretches of the audio by them.
     std::vector<std::pair<std::string, std::string>> options = {{"-fwdflat", "no"}, {"-remove_silence", "no"}};
     // Adds a floor of white noise, uniform within +-noiseFloor sample units
-    // (300: about -45 dB below full scale), to all audio. Synthetic voices
+    // (200: about -48 dB below full scale), to all audio. Synthetic voices
     // leave parts of the spectrum and the pauses empty; the cepstra of such
     // frames are far from any the model was trained on, drag the channel
     // normalisation with them, and let silence or garbage outscore every
@@ -92,13 +92,14 @@ struct DecoderSettings {
     // goes to a quarter of the samples instead. Done here rather than by the
     // library, whose random numbers are shared by every decoder of the
     // process: each decoder draws its own, the same for the same audio, so
-    // results do not depend on what other threads decode. A floor of 150
-    // (about -52 dB), with the confidence refitted for it, rejected more
-    // near misses (held out 55.7 against 47.7 %) and accepted fewer
-    // substituted words (4.5 against 6.9 %) but judged fewer said words
-    // correct (92.1 against 92.5 %); 100 lost said words on the tuning split.
+    // results do not depend on what other threads decode. The floor also
+    // blurs the consonants that tell a near miss from its word (f/h, th/s).
+    // With the confidence bias placed for at most 5 % of the tuning sets'
+    // substituted or omitted words accepted, 200 judged 95.4 % of their said
+    // words correct and rejected 53.4 % of the tuning near misses, against
+    // 94.1 and 51.1 % at 300; 150 and 250 did worse.
     bool dither = true;
-    int noiseFloor = 300;
+    int noiseFloor = 200;
     // Frequency warp of the front end (the library's inverse linear warp:
     // each frequency divided by this): above 1 for a voice whose formants lie
     // higher than the model's speakers', below 1 for lower ones.

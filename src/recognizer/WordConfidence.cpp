@@ -23,18 +23,18 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // clean tuning set (that confidence as one feature, the four phone
     // features as the others), twice: the second time on the evidence the
     // first fit's weights gathered, as a verdict changes which neighbours
-    // are decoded again. The bias is placed where the most said words are
-    // judged correct while at most 13 of the set's 256 substituted or
-    // omitted words are accepted (5 %). In the benchmark the tuning set
-    // then judged 95.2 % of said words correct with 5.1 % substitutions
-    // accepted (95.2 / 5.9 % before), its near misses rejected as often.
-    // The early margin keeps 0.5 % of all unsaid tuning words from being
-    // reported while speaking. The near-miss lead stays at 0: with it,
-    // more near misses were rejected but fewer said words judged correct.
+    // are decoded again. The bias is placed where at most 5 % of the
+    // substituted or omitted words of all the tuning sets together (clean,
+    // noise, rooms, tempo, pitch) are accepted: they then judged 95.4 % of
+    // their said words correct, with 4.8 % accepted and 53.4 % of the
+    // tuning near misses rejected. The early margin keeps 0.5 % of all
+    // their unsaid words from being reported while speaking. The near-miss
+    // lead stays at 0: with it, more near misses were rejected but fewer
+    // said words judged correct.
     weights.feature = {-0.2504, -0.1359, 0.1175, -9.7106, -2.6015, -19.9352, 0.1270,
                        -0.0229, -0.8446, 0.0,     -0.1349, -0.4721, 0.5203,   -1.9314};
-    weights.bias = 4.1748;
-    weights.earlyMargin = 2.00;
+    weights.bias = 4.09;
+    weights.earlyMargin = 1.90;
     // Within 0.15 or 0.3 a frame alike, the tuning split judged 95.2 against
     // 95.1 % of said words correct, near misses and substitutions unchanged.
     weights.nearMissOutscoredLead = -0.15;

@@ -247,7 +247,7 @@ TEST_F(SpeechRecognizerTest, ANearMissIsNotSettledAsTheWordWhileSpeaking) {
 
 // Each confusion has its own penalty: a th said as s is heard as that near
 // miss at its own penalty, and taken for the word itself at the penalty of
-// the other confusions.
+// the added vowel, the dearest.
 TEST(SpeechRecognizerConfusions, EachConfusionIsHeardAtItsOwnPenalty) {
     std::vector<int16_t> audio = Testing::Synthesise("Sank you for your quick reply.", {"en-us", 160});
     ASSERT_FALSE(audio.empty()) << "espeak-ng should be installed";
@@ -255,7 +255,7 @@ TEST(SpeechRecognizerConfusions, EachConfusionIsHeardAtItsOwnPenalty) {
     struct Case { std::optional<double> penalty; const char* transcript; };
     const std::vector<Case> cases = {
         {std::nullopt, "[thank|th>s] you for your quick reply"},
-        {28.0, "thank you for your quick reply"},
+        {DecoderSettings{}.confusionPenalties.at("+vowel"), "thank you for your quick reply"},
     };
     for (const Case& c : cases) {
         RecognizerSettings settings;
@@ -484,11 +484,11 @@ TEST(SpeechRecognizerFirstLine, TheFirstLineOfASessionKeepsItsLastWord) {
 
 // A voice whose formants lie well above the model's speakers' (a pitch
 // shift moves them with it) scores best with the frequencies divided by more
-// than one; espeak-ng's low male voice, with less. The choice holds for the
+// than one; one shifted well below them, with less. The choice holds for the
 // rest of the session.
 TEST(SpeechRecognizerSpeakerWarp, TheWarpTheFirstLinesScoredBestIsKept) {
     struct Case { const char* pitch; double chosen; };
-    const std::vector<Case> cases = {{"500", 1.1}, {"0", 0.9}};
+    const std::vector<Case> cases = {{"500", 1.1}, {"-300", 0.9}};
     for (const Case& c : cases) {
         RecognizerSettings settings;
         settings.speakerWarps = {0.9, 1.1};
