@@ -20,7 +20,8 @@ import math
 
 FEATURES = ["loop gain per frame", "loop gain total / 10", "own score per frame", "phones per frame",
             "garbage after", "garbage share", "leaving out loses per frame", "leaving out loses / 10", "phone edits per phone",
-            "near-miss lead per frame", "worst phone gain", "mean phone gain", "worst phone total / 10", "short phones"]
+            "near-miss lead per frame", "worst phone gain", "mean phone gain", "worst phone total / 10", "short phones",
+            "leaving out loses per frame, capped"]
 
 
 def read(path):

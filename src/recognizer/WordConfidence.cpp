@@ -23,18 +23,20 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // clean tuning set (that confidence as one feature, the four phone
     // features as the others), twice: the second time on the evidence the
     // first fit's weights gathered, as a verdict changes which neighbours
-    // are decoded again. The bias is placed where at most 5 % of the
-    // substituted or omitted words of all the tuning sets together (clean,
-    // noise, rooms, tempo, pitch) are accepted: they then judged 95.4 % of
-    // their said words correct, with 4.8 % accepted and 53.4 % of the
-    // tuning near misses rejected. The early margin keeps 0.5 % of all
-    // their unsaid words from being reported while speaking. The near-miss
-    // lead stays at 0: with it, more near misses were rejected but fewer
-    // said words judged correct.
-    weights.feature = {-0.2504, -0.1359, 0.1175, -9.7106, -2.6015, -19.9352, 0.1270,
-                       -0.0229, -0.8446, 0.0,     -0.1349, -0.4721, 0.5203,   -1.9314};
-    weights.bias = 4.09;
-    weights.earlyMargin = 1.90;
+    // are decoded again. Then the capped loss of leaving the word out was
+    // fitted on top of that confidence in the same way, on all the tuning
+    // sets together (clean, noise, rooms, tempo, pitch), and once more on
+    // the evidence its first weights gathered; with it 96.3 % of their
+    // said words were judged correct instead of 95.9 %. The bias is placed
+    // where at most 5 % of those sets' substituted or omitted words are
+    // accepted (4.8 %), and 53.4 % of the tuning near misses were rejected.
+    // The early margin keeps 0.5 % of all their unsaid words from being
+    // reported while speaking. The near-miss lead stays at 0: with it, more
+    // near misses were rejected but fewer said words judged correct.
+    weights.feature = {-0.2617, -0.1421, 0.1228, -10.1503, -2.7193, -20.8379, 0.1328, -0.0239,
+                       -0.8828, 0.0,     -0.1410, -0.4935, 0.5438,   -2.0189,  0.2414};
+    weights.bias = 3.9932;
+    weights.earlyMargin = 2.20;
     // Within 0.15 or 0.3 a frame alike, the tuning split judged 95.2 against
     // 95.1 % of said words correct, near misses and substitutions unchanged.
     weights.nearMissOutscoredLead = -0.15;
@@ -150,6 +152,7 @@ double LocalGain(const std::optional<double>& with, const std::optional<double>&
 void SetLocalGain(PositionJudgement& judgement, double gain, int frames) {
     judgement.features[6] = gain;
     judgement.features[7] = gain * std::max(1, frames) / 10.0;
+    judgement.features[14] = std::min(gain, LeaveOutGainCap);
 }
 
 // Decodes the frames around the matched word `at` again and sets the
@@ -225,11 +228,13 @@ std::vector<PositionJudgement> JudgePositions(const std::vector<std::string>& ex
                               0.0,
                               0.0,
                               0.0,
+                              0.0,
                               0.0};
         // The local evidence moves the confidence by at most this much; where
         // that cannot change the verdict asked for (reported while speaking,
         // or heard at the end) the decode is spared.
-        const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0) +
+        const double reach = LocalGainLimit * (std::abs(weights.feature[6]) + std::abs(weights.feature[7]) * frames / 10.0 +
+                                               std::abs(weights.feature[14])) +
                              NearMissLeadLimit * std::abs(weights.feature[9]) + PhoneReach(weights);
         const double line = interim ? weights.earlyMargin : 0.0;
         const double before = Confidence(weights, judgement.features);

@@ -13,8 +13,9 @@
 //   - how far the phones the phone loop heard there are from the word's;
 //   - whether garbage follows it, and how much of the utterance beyond a
 //     third or so is garbage (then it is likely another sentence);
-//   - the frames around it decoded again with and without it, and with
-//     each of its near misses in its place (LocalEvidence.h);
+//   - the frames around it decoded again with and without it (what leaving
+//     it out loses, also capped at a few nats a frame), and with each of
+//     its near misses in its place (LocalEvidence.h);
 //   - the same frames aligned through the word's phones one by one: how
 //     much worse than the phone loop its worst phone and its phones on
 //     average score, and how many phones were squeezed to their shortest
@@ -35,7 +36,7 @@
 namespace Vell::Recognizer {
 
 // The evidence about one expected word, in the order of ConfidenceWeights::feature.
-inline constexpr std::size_t ConfidenceFeatureCount = 14;
+inline constexpr std::size_t ConfidenceFeatureCount = 15;
 using ConfidenceFeatures = std::array<double, ConfidenceFeatureCount>;
 
 struct ConfidenceWeights {
@@ -55,8 +56,12 @@ struct ConfidenceWeights {
     // (nats per frame, within +-PhoneGainLimit; the limit when the phones
     // cannot be aligned), the largest such gain over a phone's frames (tens
     // of nats, within the same limit) and the share of its phones at their
-    // shortest (1 when not aligned).
-    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    // shortest (1 when not aligned); last, what leaving the word out loses
+    // per frame again, but at most LeaveOutGainCap: past a few nats a frame
+    // more loss tells no more that the word was said, and the uncapped
+    // feature's weight is kept small by the words that cannot be left out
+    // at all (LocalGainLimit).
+    ConfidenceFeatures feature = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double bias = 0.0;
     // Words reported while the learner still speaks need this much more.
     double earlyMargin = 1.0;
@@ -98,6 +103,7 @@ inline constexpr double LocalGainLimit = 10.0;
 inline constexpr double PhoneDisagreementLimit = 2.0;
 inline constexpr double NearMissLeadLimit = 2.0;
 inline constexpr double PhoneGainLimit = 10.0;
+inline constexpr double LeaveOutGainCap = 2.0;
 
 // The phone gains of a word aligned phone by phone (LocalScores::phones),
 // each the phone loop's score of a phone's frames above the phone's own: the

@@ -521,6 +521,7 @@ TEST(WordLocalEvidence, AWordInDoubtBesideAWrongWordIsDecodedAgainWithoutIt) {
         EXPECT_EQ(askedWithout, c.theHeard) << c.name;
         if (c.theHeard) {
             EXPECT_DOUBLE_EQ(judged[1].features[6], LocalGainLimit) << "the new evidence replaces the old";
+            EXPECT_DOUBLE_EQ(judged[1].features[14], LeaveOutGainCap) << "its capped form too";
             EXPECT_DOUBLE_EQ(judged[1].confidence, 15.0);
         }
     }
@@ -577,6 +578,7 @@ TEST(WordLocalEvidence, WhatLeavingTheWordOutLosesPerFrame) {
             JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted(), &scorer, false, true).at(1);
         EXPECT_DOUBLE_EQ(need.features[6], c.perFrame);
         EXPECT_DOUBLE_EQ(need.features[7], c.perFrame * 2.0) << "in tens of nats over 20 frames";
+        EXPECT_DOUBLE_EQ(need.features[14], std::min(c.perFrame, LeaveOutGainCap)) << "capped above, not below";
     }
     const PositionJudgement unchecked =
         JudgePositions({"we", "need", "it"}, grammar, EvenLoop(), ConfidenceWeights::Fitted()).at(1);
