@@ -4,8 +4,8 @@
 // ("tune"), some of those voices in recording conditions the held-out sets
 // do not use (white noise at 15 and 25 dB, other rooms, another tempo,
 // other pitches: "tune-noise", "tune-reverb", "tune-tempo", "tune-pitch",
-// every other line), and the
-// near misses said by all eight ("near-miss-tune"); every other set is
+// every other line), and the near misses said by all eight
+// ("near-miss-tune"); every other set is
 // held out (decoder settings and confidence weights are never fitted on it):
 // the other lines in those voices, other espeak-ng voices, Festival voices,
 // sox speed and pitch variants, room reverberation, background noise at

@@ -589,8 +589,9 @@ TEST(WordLocalEvidence, DecodedOnlyWhereItCouldChangeTheVerdict) {
     Heard grammar;
     grammar.segments = {Segment("we", 0, 9, -30.0, 2), Segment("need", 10, 29, -40.0, 3), Segment("it", 30, 39, -20.0, 2),
                         Segment("now", 40, 49, -20.0, 2)};
-    // Only the local evidence counts: it moves the confidence by at most
-    // LocalGainLimit (10) either way.
+    // Only the local evidence counts, the loss of leaving the word out as it
+    // is or capped: it moves the confidence by at most LocalGainLimit (10)
+    // either way.
     struct Case { double bias; bool interim; bool decoded; bool heard; };
     const std::vector<Case> cases = {
         {5.0, false, true, false},    // within reach of 0: leaving "need" out is far better
@@ -599,21 +600,25 @@ TEST(WordLocalEvidence, DecodedOnlyWhereItCouldChangeTheVerdict) {
         {12.0, true, true, false},    // while speaking the line is the early margin (20)
         {31.0, true, false, false},   // reported early whatever the evidence
     };
-    for (const Case& c : cases) {
-        ConfidenceWeights weights;
-        weights.feature[6] = 1.0;
-        weights.bias = c.bias;
-        weights.earlyMargin = 20.0;
-        FakeScorer scorer;
-        scorer.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -100.0}};
-        const PositionJudgement need =
-            JudgePositions({"we", "need", "it", "now"}, grammar, EvenLoop(), weights, &scorer, c.interim).at(1);
-        bool asked = false;
-        for (const auto& question : scorer.asked) asked = asked || std::get<0>(question).front() == std::vector<std::string>{"we", "need", "it"};
-        EXPECT_EQ(asked, c.decoded) << "bias " << c.bias << (c.interim ? " while speaking" : "");
-        EXPECT_DOUBLE_EQ(need.features[6], c.decoded ? -LocalGainLimit : 0.0) << "bias " << c.bias;
-        if (!c.interim) {
-            EXPECT_EQ(need.Heard(), c.heard) << "bias " << c.bias;
+    for (const std::size_t feature : {std::size_t{6}, std::size_t{14}}) {
+        for (const Case& c : cases) {
+            ConfidenceWeights weights;
+            weights.feature[feature] = 1.0;
+            weights.bias = c.bias;
+            weights.earlyMargin = 20.0;
+            FakeScorer scorer;
+            scorer.scores = {{{"we", "need", "it"}, -300.0}, {{"we", "it"}, -100.0}};
+            const PositionJudgement need =
+                JudgePositions({"we", "need", "it", "now"}, grammar, EvenLoop(), weights, &scorer, c.interim).at(1);
+            bool asked = false;
+            for (const auto& question : scorer.asked) asked = asked || std::get<0>(question).front() == std::vector<std::string>{"we", "need", "it"};
+            const std::string name = "feature " + std::to_string(feature) + ", bias " + std::to_string(c.bias) +
+                                     (c.interim ? " while speaking" : "");
+            EXPECT_EQ(asked, c.decoded) << name;
+            EXPECT_DOUBLE_EQ(need.features[feature], c.decoded ? -LocalGainLimit : 0.0) << name;
+            if (!c.interim) {
+                EXPECT_EQ(need.Heard(), c.heard) << name;
+            }
         }
     }
 }
