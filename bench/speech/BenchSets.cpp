@@ -96,9 +96,10 @@ Condition Noise(double snr, std::string colour) {
     c.noiseColour = std::move(colour);
     return c;
 }
-Condition Lead(Condition::LeadIn leadIn) {
+Condition Lead(Condition::LeadIn leadIn, std::string colour = "pinknoise") {
     Condition c;
     c.leadIn = leadIn;
+    c.noiseColour = std::move(colour);
     return c;
 }
 
@@ -140,7 +141,8 @@ const std::vector<Learner>& Learners() {
         {"lead-in", Espeak("en-gb-scotland", 165), Lead(Condition::LeadIn::LowNoise)},
         {"lead-in", Festival("kal_diphone"), Lead(Condition::LeadIn::Alternate)},
         // Tuning voices in recording conditions unlike the held-out ones
-        // (white noise, other rooms, another tempo, other pitches); tuning lines only.
+        // (white noise, other rooms, another tempo, other pitches, a lead-in
+        // of white noise or silence); tuning lines only.
         {"tune-noise", Espeak("en-us+f3", 140), Noise(15, "whitenoise")},
         {"tune-noise", Espeak("en-us+m3", 195), Noise(25, "whitenoise")},
         {"tune-noise", Espeak("en-gb+Annie", 145), Noise(25, "whitenoise")},
@@ -151,6 +153,8 @@ const std::vector<Learner>& Learners() {
         {"tune-pitch", Espeak("en-us+m3", 195), Sox({"pitch", "250"})},
         {"tune-pitch", Espeak("en-us+f3", 140), Sox({"pitch", "-300"})},
         {"tune-pitch", Espeak("en-gb-x-rp", 175), Sox({"tempo", "1.15", "pitch", "-200"})},
+        {"tune-lead-in", Espeak("en-us+m3", 195), Lead(Condition::LeadIn::Alternate, "whitenoise")},
+        {"tune-lead-in", Espeak("en-gb-x-gbcwmd", 150), Lead(Condition::LeadIn::LowNoise, "whitenoise")},
         {"near-miss-tune", Espeak("en-us", 160), {}},
         {"near-miss-tune", Espeak("en-us+f3", 140), {}},
         {"near-miss-tune", Espeak("en-gb-x-rp", 175), {}},

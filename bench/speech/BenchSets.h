@@ -3,14 +3,15 @@
 // first sixteen lines in eight espeak-ng voices and variants, clean
 // ("tune"), some of those voices in recording conditions the held-out sets
 // do not use (white noise at 15 and 25 dB, other rooms, another tempo,
-// other pitches: "tune-noise", "tune-reverb", "tune-tempo", "tune-pitch",
-// every other line), and the near misses said by all eight
-// ("near-miss-tune"); every other set is
-// held out (decoder settings and confidence weights are never fitted on it):
-// the other lines in those voices, other espeak-ng voices, Festival voices,
-// sox speed and pitch variants, room reverberation, background noise at
-// 20 dB and 10 dB SNR, a lead-in of 0.2-0.5 s of silence or low noise before
-// speech, and near-miss substitutions of the kinds Japanese speakers make.
+// other pitches, a lead-in of white noise or silence: "tune-noise",
+// "tune-reverb", "tune-tempo", "tune-pitch", "tune-lead-in", every other
+// line), and the near misses said by all eight ("near-miss-tune"); every
+// other set is held out (decoder settings and confidence weights are never
+// fitted on it): the other lines in those voices, other espeak-ng voices,
+// Festival voices, sox speed and pitch variants, room reverberation,
+// background noise at 20 dB and 10 dB SNR, a lead-in of 0.2-0.5 s of
+// silence or low (pink) noise before speech, and near-miss substitutions of
+// the kinds Japanese speakers make.
 //
 // Each learner is one voice in one recording condition, heard by one
 // recogniser of its own in a fixed order; a learner's utterances stay

@@ -333,8 +333,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> sets, voices;
     std::vector<std::string> options;
     app.add_option("--threads", threads, "voices decoded in parallel (one recogniser each)");
-    app.add_option("--set", sets, "sets to run (tune, tune-noise, tune-reverb, tune-tempo, tune-pitch, espeak-new-lines, espeak-voices, festival, "
-                                  "speed-pitch, reverb, noise-20db, noise-10db, lead-in, near-miss-tune, near-miss); all when none");
+    app.add_option("--set", sets, "sets to run (tune, tune-noise, tune-reverb, tune-tempo, tune-pitch, tune-lead-in, espeak-new-lines, "
+                                  "espeak-voices, festival, speed-pitch, reverb, noise-20db, noise-10db, lead-in, near-miss-tune, "
+                                  "near-miss); all when none");
     app.add_option("--voice", voices, "only the learners of these voices (en-us+Andy, kal_diphone, ...); all when none");
     app.add_option("--skip", settings.decoder.skipPenalty, "penalty for skipping a word (nats)");
     app.add_option("--enter", settings.decoder.garbageEntryPenalty, "penalty for entering garbage (nats)");

@@ -24,19 +24,20 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // features as the others), twice: the second time on the evidence the
     // first fit's weights gathered, as a verdict changes which neighbours
     // are decoded again. Then the capped loss of leaving the word out was
-    // fitted on top of that confidence in the same way, on all the tuning
-    // sets together (clean, noise, rooms, tempo, pitch), and once more on
-    // the evidence its first weights gathered; with it 96.3 % of their
-    // said words were judged correct instead of 95.9 %. The bias is placed
-    // where at most 5 % of those sets' substituted or omitted words are
-    // accepted (4.8 %), and 53.4 % of the tuning near misses were rejected.
-    // The early margin keeps 0.5 % of all their unsaid words from being
-    // reported while speaking. The near-miss lead stays at 0: with it, more
+    // fitted on top of that confidence in the same way, on the tuning sets
+    // together (clean, noise, rooms, tempo, pitch), and once more on the
+    // evidence its first weights gathered; with it 96.3 % of their said
+    // words were judged correct instead of 95.9 %. The bias is placed where
+    // at most 5 % of the substituted or omitted words of all the tuning
+    // sets together (those and the lead-in) are accepted: 96.1 % of their
+    // said words judged correct, 4.9 % accepted, and 53.4 % of the tuning
+    // near misses rejected. The early margin keeps 0.5 % of all their
+    // unsaid words from being reported while speaking. The near-miss lead stays at 0: with it, more
     // near misses were rejected but fewer said words judged correct.
     weights.feature = {-0.2617, -0.1421, 0.1228, -10.1503, -2.7193, -20.8379, 0.1328, -0.0239,
                        -0.8828, 0.0,     -0.1410, -0.4935, 0.5438,   -2.0189,  0.2414};
-    weights.bias = 3.9932;
-    weights.earlyMargin = 2.20;
+    weights.bias = 3.9532;
+    weights.earlyMargin = 2.00;
     // Within 0.15 or 0.3 a frame alike, the tuning split judged 95.2 against
     // 95.1 % of said words correct, near misses and substitutions unchanged.
     weights.nearMissOutscoredLead = -0.15;
