@@ -32,8 +32,9 @@ ConfidenceWeights ConfidenceWeights::Fitted() {
     // sets together (those and the lead-in) are accepted: 96.1 % of their
     // said words judged correct, 4.9 % accepted, and 53.4 % of the tuning
     // near misses rejected. The early margin keeps 0.5 % of all their
-    // unsaid words from being reported while speaking. The near-miss lead stays at 0: with it, more
-    // near misses were rejected but fewer said words judged correct.
+    // unsaid words from being reported while speaking. The near-miss lead
+    // stays at 0: with it, more near misses were rejected but fewer said
+    // words judged correct.
     weights.feature = {-0.2617, -0.1421, 0.1228, -10.1503, -2.7193, -20.8379, 0.1328, -0.0239,
                        -0.8828, 0.0,     -0.1410, -0.4935, 0.5438,   -2.0189,  0.2414};
     weights.bias = 3.9532;
